@@ -1,0 +1,32 @@
+# Pelio Reader. `make run` and `make test` do all the set-up themselves.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+FILE ?=
+
+.PHONY: setup build frontend run test test-core test-frontend test-e2e bench install clean
+
+setup:
+	scripts/setup.sh
+
+frontend: setup
+	npm run build --silent
+
+build: setup frontend
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/pelio $(if $(FILE),"$(abspath $(FILE))")
+
+test: build
+	scripts/run-tests.sh $(BUILD_DIR)
+
+bench: build
+	bench/run.sh $(BUILD_DIR)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD_DIR) frontend/dist

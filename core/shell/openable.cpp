@@ -1,0 +1,70 @@
+#include "shell/openable.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "util/utf.hpp"
+
+namespace pelio::shell {
+namespace {
+
+constexpr std::array<std::string_view, 15> kOpenableTypes = {
+    "pdf", "epub", "txt", "md", "doc", "docx", "mobi", "azw", "azw3", "fb2", "cbz", "html", "htm", "pel", "pelio"};
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool looks_openable(std::string_view path) {
+  const std::string lower = ascii_lower(path);
+  return std::any_of(kOpenableTypes.begin(), kOpenableTypes.end(), [&](std::string_view type) {
+    return lower.size() > type.size() && lower.ends_with(type) && lower[lower.size() - type.size() - 1] == '.';
+  });
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return util::sanitize_utf8(out);
+}
+
+std::string url_to_path(std::string_view url) {
+  constexpr std::string_view kScheme = "file://";
+  if (url.size() < kScheme.size() || ascii_lower(url.substr(0, kScheme.size())) != kScheme) {
+    return std::string(url);
+  }
+  const std::string_view rest = url.substr(kScheme.size());
+  const size_t slash = rest.find('/');
+  const std::string_view host = rest.substr(0, slash);
+  if (!host.empty() && ascii_lower(host) != "localhost") return std::string(url);
+  if (slash == std::string_view::npos) return std::string(url);
+  std::string_view path = rest.substr(slash);
+  path = path.substr(0, path.find_first_of("?#"));
+  return percent_decode(path);
+}
+
+}  // namespace pelio::shell
