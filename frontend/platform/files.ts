@@ -1,0 +1,18 @@
+import { openDialog, type DialogFilter } from '../src/bridge/files';
+import { hostFile } from '../src/bridge/delivery';
+import type { DocumentFile } from './document-file';
+
+export const BOOK_EXTENSIONS = [
+  'pdf', 'epub', 'txt', 'doc', 'docx', 'mobi', 'azw', 'azw3', 'fb2', 'cbz', 'html', 'htm', 'md', 'pel', 'pelio',
+];
+
+/** Choosing files through the desktop's dialog. */
+export const PelioFiles = {
+  /** One file, no folders; the default filter is every book type. Null when cancelled. */
+  async openPicker(opts: { filters?: DialogFilter[] } = {}): Promise<DocumentFile | null> {
+    const filters = opts.filters ?? [{ name: 'Books', extensions: BOOK_EXTENSIONS }];
+    const chosen = await openDialog({ multiple: false, directory: false, filters });
+    const path = Array.isArray(chosen) ? chosen[0] : chosen;
+    return path ? hostFile(path) : null;
+  },
+};

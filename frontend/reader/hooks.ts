@@ -1,0 +1,41 @@
+import type { HostBytes } from '../src/bridge/host-bytes';
+
+/**
+ * Operations of other parts of the reader that the open pipeline calls.
+ * Each feature registers its own when it is built; a hook nobody registered
+ * does nothing.
+ */
+export interface ReaderHooks {
+  ttsStop(): void;
+  endSession(): void;
+  disarmAnnotationModes(): void;
+  closeSearch(): void;
+  dismissSavePrompt(): void;
+  destroyEngines(): void;
+  dropBundleSandbox(): void;
+  resetPanels(): void;
+  updateMenuState(): void;
+  /** Library id of the record stored under the file-name-and-size key, if any. */
+  findLibraryIdByBookId(key: string): Promise<string | null>;
+  /** Library id of the record with this content fingerprint, if any. */
+  findLibraryIdByContentHash(hash: string): Promise<string | null>;
+  computeContentHash(bytes: HostBytes): Promise<string | null>;
+  /** Stores freshly read bytes for a library record whose stored copy was missing. */
+  restoreStoredBytes(libraryId: string, bytes: HostBytes): Promise<void>;
+}
+
+const registered: Partial<ReaderHooks> = {};
+
+export function registerHooks(hooks: Partial<ReaderHooks>): void {
+  Object.assign(registered, hooks);
+}
+
+export const hooks = {
+  run<K extends keyof ReaderHooks>(name: K, ...args: Parameters<ReaderHooks[K]>): ReturnType<ReaderHooks[K]> | undefined {
+    const hook = registered[name] as ((...a: Parameters<ReaderHooks[K]>) => ReturnType<ReaderHooks[K]>) | undefined;
+    return hook?.(...args);
+  },
+  has(name: keyof ReaderHooks): boolean {
+    return name in registered;
+  },
+};

@@ -1,0 +1,100 @@
+import { element } from './dom';
+
+export interface ConfirmOptions {
+  confirmLabel?: string;
+  cancelLabel?: string;
+  destructive?: boolean;
+}
+
+let openConfirm: HTMLElement | null = null;
+let openInput: HTMLElement | null = null;
+
+function layer(id: string, className: string, onOutside: () => void): HTMLElement {
+  const backdrop = element('div', className);
+  backdrop.id = id;
+  backdrop.addEventListener('mousedown', (event) => {
+    if (event.target === backdrop) onOutside();
+  });
+  return backdrop;
+}
+
+/** Asks before a consequential action; the action runs only on confirm. */
+export function showConfirm(message: string, action: () => void, options: ConfirmOptions = {}): void {
+  openConfirm?.remove();
+  const close = () => {
+    backdrop.remove();
+    if (openConfirm === backdrop) openConfirm = null;
+  };
+  const backdrop = layer('confirm-layer', 'dialog-layer confirm-layer', close);
+  const box = element('div', 'dialog-box confirm-box');
+  box.setAttribute('role', 'alertdialog');
+  box.setAttribute('aria-modal', 'true');
+  const text = element('p', 'dialog-message', message);
+  const buttons = element('div', 'dialog-buttons');
+  const cancel = element('button', 'dialog-btn dialog-cancel', options.cancelLabel ?? 'Cancel');
+  const confirm = element(
+    'button',
+    `dialog-btn dialog-confirm${options.destructive ? ' destructive' : ''}`,
+    options.confirmLabel ?? 'Confirm',
+  );
+  cancel.type = confirm.type = 'button';
+  cancel.addEventListener('click', close);
+  confirm.addEventListener('click', () => {
+    close();
+    action();
+  });
+  box.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape') close();
+  });
+  buttons.append(cancel, confirm);
+  box.append(text, buttons);
+  backdrop.append(box);
+  document.body.append(backdrop);
+  openConfirm = backdrop;
+  cancel.focus();
+}
+
+/** Asks for one line of text; the action receives it trimmed. */
+export function showInlineInput(prompt: string, defaultValue: string, action: (text: string) => void): void {
+  openInput?.remove();
+  const close = () => {
+    backdrop.remove();
+    if (openInput === backdrop) openInput = null;
+  };
+  const backdrop = layer('input-layer', 'dialog-layer input-layer', close);
+  const box = element('div', 'dialog-box input-box');
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-modal', 'true');
+  const label = element('label', 'dialog-message', prompt);
+  const field = element('input', 'dialog-field');
+  field.type = 'text';
+  field.value = defaultValue;
+  label.append(field);
+  const buttons = element('div', 'dialog-buttons');
+  const cancel = element('button', 'dialog-btn dialog-cancel', 'Cancel');
+  const save = element('button', 'dialog-btn dialog-confirm', 'Save');
+  cancel.type = save.type = 'button';
+  const submit = () => {
+    const text = field.value.trim();
+    close();
+    action(text);
+  };
+  cancel.addEventListener('click', close);
+  save.addEventListener('click', submit);
+  field.addEventListener('focus', () => field.select());
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      submit();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      close();
+    }
+  });
+  buttons.append(cancel, save);
+  box.append(label, buttons);
+  backdrop.append(box);
+  document.body.append(backdrop);
+  openInput = backdrop;
+  setTimeout(() => field.focus(), 30);
+}

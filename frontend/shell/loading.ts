@@ -1,0 +1,24 @@
+import { byId } from './dom';
+
+function clampPercent(percent: number): number {
+  return Math.max(0, Math.min(100, Number.isFinite(percent) ? percent : 0));
+}
+
+/** Sets the overlay's message and bar without changing whether it is shown. */
+export function setLoadMsg(message: string, percent: number): void {
+  byId('loading-msg').textContent = message;
+  byId('loading-fill').style.width = `${clampPercent(percent)}%`;
+}
+
+export function showLoading(message: string, percent = 0): void {
+  setLoadMsg(message, percent);
+  byId('loading-overlay').classList.add('show');
+}
+
+export function hideLoading(): void {
+  byId('loading-overlay').classList.remove('show');
+}
+
+export function isLoadingShown(): boolean {
+  return byId('loading-overlay').classList.contains('show');
+}

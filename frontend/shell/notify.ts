@@ -1,0 +1,16 @@
+import { byId } from './dom';
+
+export const NOTIFY_MS = 2800;
+let hideTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** One toast at a time: a new message replaces the current one and restarts the timer. */
+export function notify(message: string): void {
+  const toast = byId('toast');
+  toast.textContent = message;
+  toast.classList.add('show');
+  if (hideTimer !== null) clearTimeout(hideTimer);
+  hideTimer = setTimeout(() => {
+    hideTimer = null;
+    toast.classList.remove('show');
+  }, NOTIFY_MS);
+}

@@ -1,0 +1,18 @@
+import type { PelioNativeApi } from './native';
+import type { DocumentFile } from '../../platform/document-file';
+
+declare global {
+  interface Window {
+    /** Set by the host before any page script runs. */
+    __PELIO_HOST__?: { version: string; automation: boolean; settingsSetAside: string | null };
+    /** Snapshot of pelio-settings.json taken by the host for this page load. */
+    __PELIO_SETTINGS__?: Record<string, unknown>;
+    /** The host calls this with an event name and its JSON payload text. */
+    __pelioHostEvent?: (name: string, payloadText: string) => void;
+    webkit?: { messageHandlers?: { pelio?: { postMessage(message: string): Promise<unknown> } } };
+    PelioNative?: PelioNativeApi;
+    loadFile?: (file: DocumentFile) => Promise<void>;
+  }
+}
+
+export {};

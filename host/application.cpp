@@ -1,0 +1,273 @@
+#include "application.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "core_modules.hpp"
+#include "drag_drop.hpp"
+#include "file_dialog.hpp"
+#include "main_loop.hpp"
+#include "shell/openable.hpp"
+#include "web_view.hpp"
+
+#ifndef PELIO_APP_ID
+#define PELIO_APP_ID "app.pelio.Reader"
+#endif
+#ifndef PELIO_VERSION
+#define PELIO_VERSION "0.1.6"
+#endif
+
+namespace pelio::host {
+namespace {
+
+constexpr int kSettingsSaveDelayMs = 150;
+
+bool has_session_bus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+}
+
+GApplicationFlags application_flags(bool automation) {
+  auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN | G_APPLICATION_HANDLES_COMMAND_LINE);
+  // One instance per user, but never at the price of not starting: without a
+  // session bus, or under WebDriver, the process simply runs on its own.
+  if (automation || !has_session_bus()) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+  return flags;
+}
+
+std::string uri_of_file(GFile* file) { return take_string(g_file_get_uri(file)); }
+
+}  // namespace
+
+Application::Application(bool automation) : automation_(automation) {}
+
+Application::~Application() = default;
+
+int Application::run(std::vector<std::string> args) {
+  app_.reset(gtk_application_new(PELIO_APP_ID, application_flags(automation_)));
+  g_set_application_name("Pelio");
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(on_startup), this);
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+  g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
+  g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
+  g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
+
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return g_application_run(G_APPLICATION(app_.get()), static_cast<int>(args.size()), argv.data());
+}
+
+void Application::on_startup(GApplication*, gpointer self) { static_cast<Application*>(self)->build_services(); }
+
+void Application::build_services() {
+  auto paths = shell::AppPaths::from_environment(PELIO_APP_ID);
+  paths.create_all();
+  core_ = std::make_unique<shell::CoreContext>(
+      paths, [this](const std::string& event, const shell::Json& payload) { if (bridge_) bridge_->emit(event, payload); },
+      [this](const std::string& target) { open_with_desktop(target); });
+  shell_state_.schedule_save = [this](std::shared_ptr<shell::SettingsFile> file) {
+    run_on_main([this, file = std::move(file)] { schedule_settings_save(file); });
+  };
+  workers_ = std::make_unique<shell::WorkerPool>(4);
+  register_commands();
+
+  web_context_.reset(create_web_context(automation_));
+  content_manager_.reset(webkit_user_content_manager_new());
+  bridge_ = std::make_unique<Bridge>(content_manager_.get(), commands_, *workers_);
+  scheme_ = std::make_unique<SchemeHandler>(web_context_.get(), *core_, *workers_);
+  if (automation_) {
+    g_signal_connect(web_context_.get(), "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, "Pelio");
+                       webkit_application_info_set_version(info, 0, 1, 6);
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer app) -> WebKitWebView* {
+                                          return static_cast<Application*>(app)->view_;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+}
+
+void Application::register_commands() {
+  shell::register_shell_commands(commands_, *core_, shell_state_);
+  commands_.add(
+      "open_dialog",
+      [this](const shell::Json& args) {
+        return run_open_dialog(GTK_WINDOW(window_), args, shell_state_.granted_paths);
+      },
+      shell::CommandThread::Main);
+  commands_.add(
+      "open_url",
+      [this](const shell::Json& args) -> shell::Json {
+        const std::string url = shell::require_string(args, "url");
+        if (!shell::is_openable_url(url)) throw shell::CommandError("Only http, https and mailto addresses can be opened");
+        open_with_desktop(url);
+        return nullptr;
+      },
+      shell::CommandThread::Main);
+  register_core_modules(commands_, *core_);
+}
+
+void Application::open_with_desktop(const std::string& path_or_url) {
+  std::string uri = path_or_url;
+  if (g_path_is_absolute(path_or_url.c_str())) uri = take_string(g_filename_to_uri(path_or_url.c_str(), nullptr, nullptr));
+  GError* raw_error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    throw shell::CommandError(error ? error->message : "Could not open " + path_or_url);
+  }
+}
+
+void Application::on_activate(GApplication*, gpointer self) {
+  auto* app = static_cast<Application*>(self);
+  if (!app->window_) app->create_window();
+  app->present_window();
+}
+
+void Application::create_window() {
+  WebViewOptions options;
+  options.automation = automation_;
+  options.open_external = [this](const std::string& url) {
+    try {
+      open_with_desktop(url);
+    } catch (const std::exception&) {
+      // The page gets no word of a link the desktop could not open.
+    }
+  };
+  options.document_start_script = [this] { return document_start_script(); };
+  view_ = create_web_view(web_context_.get(), content_manager_.get(), options);
+  bridge_->attach(view_);
+  watch_file_drops(GTK_WIDGET(view_), [this](const std::string& type, const std::vector<std::string>& paths) {
+    for (const auto& path : paths) shell_state_.granted_paths.grant(path);
+    bridge_->emit("drag-drop", shell::Json{{"type", type}, {"paths", paths}});
+  });
+
+  window_ = gtk_application_window_new(app_.get());
+  gtk_widget_set_name(window_, "main");
+  gtk_window_set_title(GTK_WINDOW(window_), "Pelio");
+  gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* app = static_cast<Application*>(self);
+                     app->window_ = nullptr;
+                     app->view_ = nullptr;
+                     app->bridge_->attach(nullptr);
+                   }),
+                   this);
+  webkit_web_view_load_uri(view_, "pelio://app/index.html");
+  gtk_widget_show_all(window_);
+}
+
+void Application::present_window() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+int Application::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self) {
+  auto* app = static_cast<Application*>(self);
+  if (g_application_command_line_get_is_remote(command_line)) {
+    // A second launch: its files are handled as if the desktop asked us to open them.
+    gint argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    for (gint i = 1; i < argc; ++i) {
+      if (!g_utf8_validate(argv[i], -1, nullptr)) continue;
+      GObjectPtr<GFile> file(g_application_command_line_create_file_for_arg(command_line, argv[i]));
+      app->receive_open_url(uri_of_file(file.get()));
+    }
+    g_strfreev(argv);
+    app->present_window();
+    return 0;
+  }
+  g_application_activate(G_APPLICATION(app->app_.get()));
+  app->read_start_up_arguments(command_line);
+  return 0;
+}
+
+// The start-up hook: the first openable argument becomes the pending file.
+void Application::read_start_up_arguments(GApplicationCommandLine* command_line) {
+  gint argc = 0;
+  gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+  for (gint i = 1; i < argc; ++i) {
+    if (!g_utf8_validate(argv[i], -1, nullptr) || !shell::looks_openable(argv[i])) continue;
+    GObjectPtr<GFile> file(g_application_command_line_create_file_for_arg(command_line, argv[i]));
+    const std::string path = shell::url_to_path(uri_of_file(file.get()));
+    shell_state_.granted_paths.grant(path);
+    shell_state_.pending_open.store(path);
+    break;
+  }
+  g_strfreev(argv);
+}
+
+void Application::on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer self) {
+  auto* app = static_cast<Application*>(self);
+  if (!app->window_) app->create_window();
+  for (gint i = 0; i < count; ++i) app->receive_open_url(uri_of_file(files[i]));
+  app->present_window();
+}
+
+void Application::receive_open_url(const std::string& url) {
+  const std::string path = shell::url_to_path(url);
+  if (!shell::looks_openable(path)) return;
+  shell_state_.granted_paths.grant(path);
+  if (shell_state_.pending_open.receive(path) == shell::PendingOpen::Outcome::Deliver) {
+    bridge_->emit("open-file", path);
+  }
+  present_window();
+}
+
+void Application::schedule_settings_save(std::shared_ptr<shell::SettingsFile> file) {
+  unsaved_.insert(std::move(file));
+  if (save_timer_) return;
+  save_timer_ = true;
+  g_timeout_add(kSettingsSaveDelayMs, +[](gpointer self) -> gboolean {
+    auto* app = static_cast<Application*>(self);
+    app->save_timer_ = false;
+    auto files = std::move(app->unsaved_);
+    app->unsaved_.clear();
+    app->workers_->post([files = std::move(files)] {
+      for (const auto& file : files) {
+        try {
+          file->save();
+        } catch (const std::exception& error) {
+          std::cerr << "pelio: settings not saved: " << error.what() << '\n';
+        }
+      }
+    });
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void Application::on_shutdown(GApplication*, gpointer self) {
+  auto* app = static_cast<Application*>(self);
+  app->workers_.reset();  // finishes queued commands and saves
+  try {
+    app->core_->stores.save_all();
+  } catch (const std::exception& error) {
+    std::cerr << "pelio: settings not saved: " << error.what() << '\n';
+  }
+}
+
+std::string Application::document_start_script() {
+  shell::Json settings = shell::Json::object();
+  shell::Json set_aside = nullptr;
+  try {
+    auto file = core_->stores.open("pelio-settings.json");
+    settings = file->entries();
+    if (auto aside = file->set_aside()) set_aside = aside->filename().string();
+  } catch (const std::exception& error) {
+    std::cerr << "pelio: settings not loaded: " << error.what() << '\n';
+  }
+  const shell::Json host = {{"version", PELIO_VERSION}, {"automation", automation_}, {"settingsSetAside", set_aside}};
+  return "window.__PELIO_HOST__ = Object.freeze(" + host.dump() + ");\nwindow.__PELIO_SETTINGS__ = " +
+         settings.dump(-1, ' ', false, shell::Json::error_handler_t::replace) + ";\n";
+}
+
+}  // namespace pelio::host

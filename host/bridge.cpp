@@ -1,0 +1,130 @@
+#include "bridge.hpp"
+
+#include <memory>
+
+#include "gobject_ptr.hpp"
+#include "main_loop.hpp"
+
+namespace pelio::host {
+namespace {
+
+using shell::Json;
+
+// A reply that must be answered exactly once, on the main loop.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(ref_object(context)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+
+  void succeed(const Json& result) {
+    const std::string text = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+  void fail(const std::string& message) { webkit_script_message_reply_return_error_message(reply_, message.c_str()); }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+struct Outcome {
+  bool ok = false;
+  Json result;
+  std::string error;
+};
+
+Outcome run_command(const shell::CommandRegistry::Command& command, const Json& args) {
+  try {
+    return {true, command.handler(args), {}};
+  } catch (const std::exception& e) {
+    return {false, nullptr, e.what()};
+  } catch (...) {
+    return {false, nullptr, "Unknown error"};
+  }
+}
+
+void answer(PendingReply& reply, const Outcome& outcome) {
+  if (outcome.ok) {
+    reply.succeed(outcome.result);
+  } else {
+    reply.fail(outcome.error);
+  }
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitUserContentManager* content_manager, const shell::CommandRegistry& commands,
+               shell::WorkerPool& workers)
+    : commands_(commands), workers_(workers) {
+  g_signal_connect(content_manager, "script-message-with-reply-received::pelio", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, kHandlerName, nullptr);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+  static_cast<Bridge*>(self)->handle(message, reply);
+  return TRUE;
+}
+
+void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  if (!jsc_value_is_string(message)) {
+    pending->fail("Malformed message: expected a JSON string");
+    return;
+  }
+  const std::string text = take_string(jsc_value_to_string(message));
+  const Json request = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+    pending->fail("Malformed message: expected {\"cmd\": name, \"args\": {...}}");
+    return;
+  }
+  const std::string name = request["cmd"].get<std::string>();
+  Json args = request.value("args", Json::object());
+  if (args.is_null()) args = Json::object();
+  if (!args.is_object()) {
+    pending->fail("Malformed message: args of " + name + " must be an object");
+    return;
+  }
+  const auto* command = commands_.find(name);
+  if (!command) {
+    pending->fail("Unknown command: " + name);
+    return;
+  }
+
+  switch (command->thread) {
+    case shell::CommandThread::Immediate:
+      answer(*pending, run_command(*command, args));
+      break;
+    case shell::CommandThread::Main:
+      run_on_main([pending, command, args] { answer(*pending, run_command(*command, args)); });
+      break;
+    case shell::CommandThread::Worker:
+      // The reply is moved to the main loop so its last reference is
+      // always dropped there, never on the worker.
+      workers_.post([pending, command, args]() mutable {
+        auto outcome = std::make_shared<Outcome>(run_command(*command, args));
+        run_on_main([pending = std::move(pending), outcome] { answer(*pending, *outcome); });
+      });
+      break;
+  }
+}
+
+void Bridge::emit(const std::string& event, const Json& payload) {
+  std::string payload_text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  run_on_main([this, event, payload_text = std::move(payload_text)] {
+    if (!view_) return;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "name", "s", event.c_str());
+    g_variant_dict_insert(&arguments, "payload", "s", payload_text.c_str());
+    webkit_web_view_call_async_javascript_function(
+        view_, "if (window.__pelioHostEvent) window.__pelioHostEvent(name, payload);", -1,
+        g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace pelio::host
