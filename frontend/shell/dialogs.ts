@@ -25,16 +25,16 @@ export function showConfirm(message: string, action: () => void, options: Confir
     backdrop.remove();
     if (openConfirm === backdrop) openConfirm = null;
   };
-  const backdrop = layer('confirm-layer', 'dialog-layer confirm-layer', close);
-  const box = element('div', 'dialog-box confirm-box');
+  const backdrop = layer('confirm-layer', 'confirm-layer', close);
+  const box = element('div', 'confirm-box');
   box.setAttribute('role', 'alertdialog');
   box.setAttribute('aria-modal', 'true');
-  const text = element('p', 'dialog-message', message);
-  const buttons = element('div', 'dialog-buttons');
-  const cancel = element('button', 'dialog-btn dialog-cancel', options.cancelLabel ?? 'Cancel');
+  const text = element('p', 'confirm-msg', message);
+  const buttons = element('div', 'dialog-actions');
+  const cancel = element('button', 'dialog-btn', options.cancelLabel ?? 'Cancel');
   const confirm = element(
     'button',
-    `dialog-btn dialog-confirm${options.destructive ? ' destructive' : ''}`,
+    `dialog-btn ${options.destructive ? 'dialog-btn-danger' : 'dialog-btn-primary'}`,
     options.confirmLabel ?? 'Confirm',
   );
   cancel.type = confirm.type = 'button';
@@ -61,18 +61,19 @@ export function showInlineInput(prompt: string, defaultValue: string, action: (t
     backdrop.remove();
     if (openInput === backdrop) openInput = null;
   };
-  const backdrop = layer('input-layer', 'dialog-layer input-layer', close);
-  const box = element('div', 'dialog-box input-box');
+  const backdrop = layer('input-layer', 'input-layer', close);
+  const box = element('div', 'input-box');
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-modal', 'true');
-  const label = element('label', 'dialog-message', prompt);
-  const field = element('input', 'dialog-field');
+  const label = element('label', 'input-prompt', prompt);
+  const field = element('input', 'input-field');
   field.type = 'text';
   field.value = defaultValue;
-  label.append(field);
-  const buttons = element('div', 'dialog-buttons');
-  const cancel = element('button', 'dialog-btn dialog-cancel', 'Cancel');
-  const save = element('button', 'dialog-btn dialog-confirm', 'Save');
+  field.id = 'input-layer-field';
+  label.htmlFor = field.id;
+  const buttons = element('div', 'dialog-actions');
+  const cancel = element('button', 'dialog-btn', 'Cancel');
+  const save = element('button', 'dialog-btn dialog-btn-primary', 'Save');
   cancel.type = save.type = 'button';
   const submit = () => {
     const text = field.value.trim();
@@ -92,7 +93,7 @@ export function showInlineInput(prompt: string, defaultValue: string, action: (t
     }
   });
   buttons.append(cancel, save);
-  box.append(label, buttons);
+  box.append(label, field, buttons);
   backdrop.append(box);
   document.body.append(backdrop);
   openInput = backdrop;

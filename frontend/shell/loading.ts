@@ -12,13 +12,13 @@ export function setLoadMsg(message: string, percent: number): void {
 
 export function showLoading(message: string, percent = 0): void {
   setLoadMsg(message, percent);
-  byId('loading-overlay').classList.add('show');
+  byId('loading-overlay').classList.add('visible');
 }
 
 export function hideLoading(): void {
-  byId('loading-overlay').classList.remove('show');
+  byId('loading-overlay').classList.remove('visible');
 }
 
 export function isLoadingShown(): boolean {
-  return byId('loading-overlay').classList.contains('show');
+  return byId('loading-overlay').classList.contains('visible');
 }

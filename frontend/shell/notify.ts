@@ -7,10 +7,10 @@ let hideTimer: ReturnType<typeof setTimeout> | null = null;
 export function notify(message: string): void {
   const toast = byId('toast');
   toast.textContent = message;
-  toast.classList.add('show');
+  toast.classList.add('visible');
   if (hideTimer !== null) clearTimeout(hideTimer);
   hideTimer = setTimeout(() => {
     hideTimer = null;
-    toast.classList.remove('show');
+    toast.classList.remove('visible');
   }, NOTIFY_MS);
 }

@@ -6,7 +6,7 @@ const NARROW_QUERY = '(max-width: 900px)';
 /** Shows or hides the contents sidebar. */
 export function toggleSidebar(open = !state.sidebarOpen): void {
   state.sidebarOpen = open;
-  document.body.classList.toggle('sidebar-collapsed', !open);
+  byId('sidebar').classList.toggle('collapsed', !open);
 }
 
 /**
@@ -20,5 +20,5 @@ export function togglePanel(open?: boolean): void {
     return;
   }
   state.panelOpen = open ?? !state.panelOpen;
-  document.body.classList.toggle('panel-collapsed', !state.panelOpen);
+  panel.classList.toggle('collapsed', !state.panelOpen);
 }

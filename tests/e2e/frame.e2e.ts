@@ -1,0 +1,128 @@
+import { mkdirSync, truncateSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver, toastText } from './harness';
+
+const driver = new PelioDriver();
+let files: string;
+
+beforeAll(async () => {
+  await driver.start();
+  files = join(driver.home, 'files');
+  mkdirSync(files, { recursive: true });
+});
+afterAll(() => driver.stop());
+
+async function withPelio(args: string[], run: (browser: Browser) => Promise<void>, size?: { width: number; height: number }) {
+  const browser = await driver.launch(args, size);
+  try {
+    await run(browser);
+  } finally {
+    await browser.deleteSession();
+  }
+}
+
+const headerTitle = (browser: Browser) => browser.execute(() => document.getElementById('book-title')?.textContent);
+const isShown = (browser: Browser, id: string) => browser.$(`#${id}`).isDisplayed();
+
+describe('window frame and open pipeline', () => {
+  it('starts empty: title, drop zone, no save button', async () => {
+    await withPelio([], async (browser) => {
+      expect(await browser.getTitle()).toBe('Pelio');
+      expect(await headerTitle(browser)).toBe('Drop a book to begin');
+      expect(await isShown(browser, 'drop-zone')).toBe(true);
+      expect(await isShown(browser, 'btn-add-lib')).toBe(false);
+      expect(await browser.$$('#drop-zone [data-action="openFileOfType"]').length).toBe(9);
+    });
+  });
+
+  it('hands a file named on the command line to loadFile', async () => {
+    const path = join(files, 'my_great-bookTitle.md');
+    writeFileSync(path, '# Hello\n\nSome words.\n');
+    await withPelio([path], async (browser) => {
+      await browser.waitUntil(async () => (await headerTitle(browser)) === 'My Great Book Title', { timeout: 10_000 });
+    });
+  });
+
+  it.each([
+    ['a file over 200 MiB', 'big.pdf', 'File too large (>200MB). Try a smaller file.'],
+    ['a type the reader does not know', 'library.pelio', 'Unsupported file type. Please use PDF, EPUB, TXT or DOCX.'],
+    ['a path that cannot be read', 'folder.pdf', 'Could not read file — it may be locked or corrupted.'],
+  ])('refuses %s with its message', async (_case, name, message) => {
+    const path = join(files, name);
+    if (name === 'big.pdf') {
+      writeFileSync(path, '');
+      truncateSync(path, 200 * 1024 * 1024 + 1);
+    } else if (name === 'folder.pdf') {
+      mkdirSync(path, { recursive: true });
+    } else {
+      writeFileSync(path, '{}');
+    }
+    await withPelio([path], async (browser) => {
+      expect(await toastText(browser, message)).toBe(message);
+      expect(await isShown(browser, 'drop-zone')).toBe(true);
+      if (name !== 'folder.pdf') expect(await headerTitle(browser)).toBe('Drop a book to begin');
+    });
+  });
+
+  it('lays the frame out for wide, narrow and very narrow windows', async () => {
+    await withPelio([], async (browser) => {
+      const labelShown = () => browser.$('#hl-label-yellow').isDisplayed();
+      await browser.setWindowSize(1300, 800);
+      await browser.waitUntil(labelShown);
+      expect(await isShown(browser, 'panel')).toBe(true);
+
+      await browser.setWindowSize(1000, 800);
+      await browser.waitUntil(async () => !(await labelShown()));
+      expect(await isShown(browser, 'panel')).toBe(true);
+
+      await browser.setWindowSize(800, 700);
+      await browser.waitUntil(async () => !(await isShown(browser, 'panel')));
+      expect(await isShown(browser, 'sidebar')).toBe(true);
+      await browser.$('#panel-btn').click();
+      await browser.waitUntil(() => isShown(browser, 'panel'));
+
+      await browser.setWindowSize(500, 700);
+      await browser.waitUntil(async () => !(await isShown(browser, 'sidebar')));
+    });
+  });
+
+  it('rejects bad commands clearly and keeps serving good ones', async () => {
+    await withPelio([], async (browser) => {
+      const outcome = await browser.executeAsync((done: (v: string[]) => void) => {
+        const results: string[] = [];
+        const native = window.PelioNative!;
+        const channel = window.webkit!.messageHandlers!.pelio!;
+        native
+          .invoke('no_such_command')
+          .catch((e: Error) => results.push(e.message))
+          .then(() => channel.postMessage(42 as unknown as string))
+          .catch((e: unknown) => results.push(String(e instanceof Error ? e.message : e)))
+          .then(() => native.invoke('take_pending_open_file'))
+          .then((value) => results.push(`pending:${String(value)}`))
+          .then(() => done(results));
+      });
+      expect(outcome[0]).toBe('Unknown command: no_such_command');
+      expect(outcome[1]).toContain('Malformed message');
+      expect(outcome[2]).toBe('pending:null');
+    });
+  });
+
+  it('keeps pelio_ settings across restarts through the settings file', async () => {
+    const settingsFile = join(driver.home, 'data', 'pelio-settings.json');
+    await withPelio([], async (browser) => {
+      await browser.execute(() => {
+        localStorage.setItem('pelio_theme', 'sepia');
+        localStorage.setItem('other_key', 'not mirrored');
+        sessionStorage.setItem('pelio_session_only', 'x');
+      });
+      await browser.waitUntil(() => existsSync(settingsFile) && readFileSync(settingsFile, 'utf8').includes('sepia'));
+    });
+    const saved = JSON.parse(readFileSync(settingsFile, 'utf8')) as Record<string, string>;
+    expect(saved).toEqual({ pelio_theme: 'sepia' });
+    await withPelio([], async (browser) => {
+      expect(await browser.execute(() => localStorage.getItem('pelio_theme'))).toBe('sepia');
+    });
+  });
+});

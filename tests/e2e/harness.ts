@@ -1,0 +1,101 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { remote, type Browser } from 'webdriverio';
+
+export const PELIO_BINARY = resolve(process.env.PELIO_BINARY ?? 'build/pelio');
+
+async function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolvePort(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+async function waitForDriver(port: number, driver: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if (driver.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+/**
+ * One WebKitWebDriver with its own data folder: every Pelio it starts keeps
+ * its library and settings under `home` (PELIO_HOME).
+ */
+export class PelioDriver {
+  readonly home: string;
+  private driver: ChildProcess | null = null;
+  private port = 0;
+
+  constructor() {
+    this.home = mkdtempSync(join(tmpdir(), 'pelio-e2e-'));
+  }
+
+  async start(): Promise<void> {
+    this.port = await freePort();
+    this.driver = spawn('WebKitWebDriver', [`--port=${this.port}`], {
+      env: { ...process.env, PELIO_HOME: this.home, GTK_A11Y: 'none', NO_AT_BRIDGE: '1' },
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
+    await waitForDriver(this.port, this.driver);
+  }
+
+  /** Starts Pelio with these arguments and waits for its page to be ready. */
+  async launch(args: string[] = [], size?: { width: number; height: number }): Promise<Browser> {
+    const browser = await remote({
+      hostname: '127.0.0.1',
+      port: this.port,
+      logLevel: 'warn',
+      connectionRetryCount: 0,
+      capabilities: {
+        browserName: 'Pelio',
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: PELIO_BINARY, args: ['--automation', ...args] },
+      } as WebdriverIO.Capabilities,
+    });
+    if (size) await browser.setWindowSize(size.width, size.height);
+    await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', {
+      timeout: 10_000,
+    });
+    await browser.waitUntil(async () => browser.execute(() => typeof window.loadFile === 'function'), {
+      timeout: 10_000,
+    });
+    return browser;
+  }
+
+  async stop(): Promise<void> {
+    this.driver?.kill('SIGTERM');
+    this.driver = null;
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}
+
+/** The text of the notification toast once it shows `expected` (or the last text seen). */
+export async function toastText(browser: Browser, expected: string): Promise<string> {
+  let text = '';
+  await browser
+    .waitUntil(
+      async () => {
+        text = await browser.execute(() => document.getElementById('toast')?.textContent ?? '');
+        return text === expected;
+      },
+      { timeout: 8_000, interval: 100 },
+    )
+    .catch(() => undefined);
+  return text;
+}
