@@ -21,6 +21,6 @@ fi
 
 stamp=node_modules/.pelio-lock-stamp
 if [[ ! -f $stamp ]] || ! cmp -s package-lock.json "$stamp"; then
-  npm ci --no-audit --no-fund
+  npm ci --no-audit --no-fund --ignore-scripts
   cp package-lock.json "$stamp"
 fi

@@ -1,0 +1,85 @@
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { remote } from 'webdriverio';
+
+const RUNS = 5;
+const ROUND_TRIPS = 1000;
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const home = mkdtempSync(join(tmpdir(), 'pelio-bench-'));
+const port = 4700 + Math.floor(Math.random() * 200);
+const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, PELIO_HOME: home } });
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function waitForDriver() {
+  for (let i = 0; i < 150; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+function session(browserName, binary, args) {
+  return remote({
+    hostname: '127.0.0.1', port, logLevel: 'error',
+    capabilities: { browserName, 'wdio:enforceWebDriverClassic': true, 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } },
+  });
+}
+
+async function pelioStart() {
+  const t0 = performance.now();
+  const browser = await session('Pelio', process.env.PELIO_BINARY, []);
+  await browser.waitUntil(() => browser.execute(() => typeof window.loadFile === 'function' && !!window.PelioNative), { interval: 10 });
+  const elapsed = performance.now() - t0;
+  return { browser, elapsed };
+}
+
+async function miniBrowserStart() {
+  const t0 = performance.now();
+  const browser = await session('MiniBrowser', MINIBROWSER, ['about:blank']);
+  await browser.url('about:blank');
+  await browser.waitUntil(() => browser.execute(() => document.readyState === 'complete'), { interval: 10 });
+  const elapsed = performance.now() - t0;
+  await browser.deleteSession();
+  return elapsed;
+}
+
+try {
+  await waitForDriver();
+  const ours = [];
+  const peer = [];
+  let roundTrip = 0;
+  for (let i = 0; i < RUNS; i++) {
+    peer.push(await miniBrowserStart());
+    const { browser, elapsed } = await pelioStart();
+    ours.push(elapsed);
+    if (i === RUNS - 1) {
+      // The page's clock is coarse, so calls are timed in batches of 50 and
+      // the median batch gives the per-call figure.
+      roundTrip = await browser.executeAsync((count, done) => {
+        const batches = [];
+        const batch = async () => {
+          const t = Date.now();
+          for (let i = 0; i < 50; i++) await window.PelioNative.invoke('blob_release', { blobId: 'none' });
+          batches.push((Date.now() - t) / 50);
+        };
+        (async () => {
+          for (let n = 0; n < count / 50; n++) await batch();
+          done(batches.sort((a, b) => a - b)[Math.floor(batches.length / 2)]);
+        })();
+      }, ROUND_TRIPS);
+    }
+    await browser.deleteSession();
+  }
+  const o = median(ours) / 1000;
+  const p = median(peer) / 1000;
+  console.log(`cold start to first command: ours ${o.toFixed(2)} s, peer MiniBrowser blank page ${p.toFixed(2)} s, ratio ${(o / p).toFixed(2)} (goal <= 1.5)`);
+  console.log(`bridge command round trip (worker pool, median per call over ${ROUND_TRIPS} calls): ${roundTrip.toFixed(3)} ms`);
+} finally {
+  driver.kill();
+  rmSync(home, { recursive: true, force: true });
+}
