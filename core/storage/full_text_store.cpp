@@ -1,0 +1,105 @@
+#include "storage/full_text_store.hpp"
+
+#include <algorithm>
+
+#include "storage/database_text.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::storage {
+namespace {
+
+// Noncharacters U+FDD0 and U+FDD1 mark the matched words in a snippet: they
+// are reserved for internal use and never stand for text.
+constexpr std::string_view kOpenMark = "\xEF\xB7\x90";
+constexpr std::string_view kCloseMark = "\xEF\xB7\x91";
+constexpr int kSnippetTokens = 24;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+FullTextHit hit_from_marked(std::string id, std::string_view marked) {
+  FullTextHit hit{std::move(id), {}, {}};
+  size_t utf16_pos = 0;
+  constexpr size_t kNotOpen = static_cast<size_t>(-1);
+  size_t open_at = kNotOpen;
+  while (!marked.empty()) {
+    if (marked.starts_with(kOpenMark)) {
+      open_at = utf16_pos;
+      marked.remove_prefix(kOpenMark.size());
+    } else if (marked.starts_with(kCloseMark)) {
+      if (open_at != kNotOpen) hit.ranges.push_back({open_at, utf16_pos - open_at});
+      open_at = kNotOpen;
+      marked.remove_prefix(kCloseMark.size());
+    } else {
+      const size_t next = std::min(marked.find(kOpenMark), marked.find(kCloseMark));
+      const auto plain = marked.substr(0, next);
+      hit.snippet += plain;
+      utf16_pos += util::utf16_length(plain);
+      marked.remove_prefix(plain.size());
+    }
+  }
+  return hit;
+}
+
+}  // namespace
+
+std::string literal_match_expression(const std::string& query) {
+  std::string expression;
+  size_t i = 0;
+  while (i < query.size()) {
+    while (i < query.size() && is_space(query[i])) ++i;
+    if (i == query.size()) break;
+    std::string word;
+    while (i < query.size() && !is_space(query[i])) {
+      if (query[i] == '"') word += '"';  // a quote inside an FTS5 string is doubled
+      word += query[i++];
+    }
+    if (!expression.empty()) expression += ' ';
+    expression += '"' + word + '"';
+  }
+  return expression;
+}
+
+std::optional<std::string> FullTextStore::get(const std::string& id) {
+  return database_.with_connection([&](Connection& db) -> std::optional<std::string> {
+    auto query = db.prepare("SELECT text FROM full_texts WHERE id = ?");
+    query.bind(1, std::string_view(id));
+    if (!query.step()) return std::nullopt;
+    return database_text(query.column_text(0));
+  });
+}
+
+void FullTextStore::put(const std::string& id, const std::string& text) {
+  database_.with_connection([&](Connection& db) {
+    db.prepare("INSERT INTO full_texts (id, text) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET text = excluded.text")
+        .bind(1, std::string_view(id))
+        .bind(2, std::string_view(text))
+        .run();
+  });
+}
+
+void FullTextStore::remove(const std::string& id) {
+  database_.with_connection([&](Connection& db) {
+    db.prepare("DELETE FROM full_texts WHERE id = ?").bind(1, std::string_view(id)).run();
+  });
+}
+
+std::vector<FullTextHit> FullTextStore::search(const std::string& query, size_t limit) {
+  const std::string expression = literal_match_expression(query);
+  if (expression.empty() || limit == 0) return {};
+  limit = std::min(limit, kMaxSearchLimit);
+  return database_.with_connection([&](Connection& db) {
+    auto select = db.prepare(
+        "SELECT f.id, snippet(full_texts_fts, 0, ?, ?, '…', ?) FROM full_texts_fts "
+        "JOIN full_texts AS f ON f.rowid = full_texts_fts.rowid "
+        "WHERE full_texts_fts MATCH ? ORDER BY rank LIMIT ?");
+    select.bind(1, kOpenMark).bind(2, kCloseMark).bind(3, int64_t{kSnippetTokens});
+    select.bind(4, std::string_view(expression)).bind(5, static_cast<int64_t>(limit));
+    std::vector<FullTextHit> hits;
+    while (select.step()) {
+      hits.push_back(hit_from_marked(select.column_text(0), database_text(select.column_text(1))));
+    }
+    return hits;
+  });
+}
+
+}  // namespace pelio::storage

@@ -1,0 +1,27 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "storage/sqlite_connection.hpp"
+
+namespace pelio::storage {
+
+using Json = nlohmann::json;
+
+// The 22 columns of `library` in schema order, comma separated, for
+// "SELECT <columns>" and "INSERT OR REPLACE INTO library (<columns>)".
+const std::string& library_columns();
+
+// Binds a library record (camelCase fields) to parameters 1…22 of a
+// statement naming library_columns() in order. Falsy values (missing,
+// null, false, 0, "") take the column's write default; the subjects list
+// is stored as JSON text. Throws std::invalid_argument when the record is
+// not an object or has no usable id.
+void bind_record(Statement& statement, const Json& record);
+
+// Maps the current row of a statement selecting library_columns() to a
+// library record, with the read defaults (lastPage 0 → 1, bad subjects →
+// empty list, …) and `data` null.
+Json record_from_row(const Statement& row);
+
+}  // namespace pelio::storage

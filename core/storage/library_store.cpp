@@ -1,0 +1,54 @@
+#include "storage/library_store.hpp"
+
+namespace pelio::storage {
+namespace {
+
+std::string select_sql(std::string_view rest) { return "SELECT " + library_columns() + " FROM library " + std::string(rest); }
+
+std::string insert_sql() {
+  std::string placeholders;
+  for (int i = 0; i < 22; ++i) placeholders += i ? ", ?" : "?";
+  return "INSERT OR REPLACE INTO library (" + library_columns() + ") VALUES (" + placeholders + ")";
+}
+
+}  // namespace
+
+Json LibraryStore::get(const std::string& id) {
+  static const std::string sql = select_sql("WHERE id = ?");
+  return database_.with_connection([&](Connection& db) -> Json {
+    auto query = db.prepare(sql);
+    query.bind(1, std::string_view(id));
+    return query.step() ? record_from_row(query) : Json(nullptr);
+  });
+}
+
+Json LibraryStore::get_all() {
+  static const std::string sql = select_sql("ORDER BY last_opened DESC");
+  return database_.with_connection([&](Connection& db) {
+    auto query = db.prepare(sql);
+    Json records = Json::array();
+    while (query.step()) records.push_back(record_from_row(query));
+    return records;
+  });
+}
+
+void LibraryStore::put(const Json& record) {
+  static const std::string sql = insert_sql();
+  database_.with_connection([&](Connection& db) {
+    auto insert = db.prepare(sql);
+    bind_record(insert, record);
+    insert.run();
+  });
+}
+
+void LibraryStore::remove(const std::string& id) {
+  database_.with_connection([&](Connection& db) {
+    db.prepare("DELETE FROM library WHERE id = ?").bind(1, std::string_view(id)).run();
+  });
+}
+
+void LibraryStore::clear() {
+  database_.with_connection([](Connection& db) { db.prepare("DELETE FROM library").run(); });
+}
+
+}  // namespace pelio::storage

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "storage/library_database.hpp"
+#include "storage/library_record.hpp"
+
+namespace pelio::storage {
+
+// The five library operations over the `library` table. A database failure
+// throws SqliteError with SQLite's message.
+class LibraryStore {
+ public:
+  explicit LibraryStore(LibraryDatabase& database) : database_(database) {}
+
+  Json get(const std::string& id);  // the record, or null
+  Json get_all();                   // every record, most recently opened first
+  void put(const Json& record);     // inserts or replaces the whole row
+  void remove(const std::string& id);
+  void clear();
+
+ private:
+  LibraryDatabase& database_;
+};
+
+}  // namespace pelio::storage

@@ -1,0 +1,162 @@
+#include "storage/migrations.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+
+namespace pelio::storage {
+namespace {
+
+constexpr std::string_view kCreateTables = R"sql(
+CREATE TABLE IF NOT EXISTS library (
+  id TEXT PRIMARY KEY,
+  name TEXT NOT NULL,
+  title TEXT,
+  author TEXT,
+  file_type TEXT,
+  size INTEGER DEFAULT 0,
+  added_at INTEGER DEFAULT 0,
+  last_opened INTEGER DEFAULT 0,
+  last_page INTEGER DEFAULT 1,
+  total_pages INTEGER DEFAULT 0,
+  word_count INTEGER DEFAULT 0,
+  cover TEXT,
+  folder TEXT,
+  subjects TEXT DEFAULT '[]',
+  content_hash TEXT,
+  needs_reopen INTEGER DEFAULT 0,
+  shell_fs INTEGER DEFAULT 0,
+  from_pel INTEGER DEFAULT 0,
+  pel_source TEXT,
+  gut_id INTEGER
+);
+CREATE TABLE IF NOT EXISTS highlights (
+  id TEXT PRIMARY KEY,
+  book_key TEXT NOT NULL,
+  text TEXT NOT NULL,
+  color TEXT DEFAULT 'yellow',
+  page INTEGER DEFAULT 1,
+  note TEXT,
+  tags TEXT DEFAULT '[]',
+  epub_href TEXT,
+  ts INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS bookmarks (
+  id TEXT PRIMARY KEY,
+  book_key TEXT NOT NULL,
+  label TEXT,
+  page INTEGER DEFAULT 1,
+  epub_href TEXT,
+  ts INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  book_key TEXT NOT NULL,
+  book_title TEXT,
+  date INTEGER NOT NULL,
+  duration INTEGER DEFAULT 0,
+  start_page INTEGER DEFAULT 1,
+  end_page INTEGER DEFAULT 1,
+  pages INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS idx_highlights_book ON highlights(book_key);
+CREATE INDEX IF NOT EXISTS idx_bookmarks_book ON bookmarks(book_key);
+CREATE INDEX IF NOT EXISTS idx_sessions_book ON sessions(book_key);
+CREATE INDEX IF NOT EXISTS idx_sessions_date ON sessions(date DESC);
+)sql";
+
+// Book texts keyed by library id, with an external-content FTS5 index kept
+// in step by triggers. Writes must use UPSERT, not INSERT OR REPLACE: a
+// REPLACE deletes without firing the delete trigger and would leave stale
+// index entries behind.
+constexpr std::string_view kCreateFullTexts = R"sql(
+CREATE TABLE IF NOT EXISTS full_texts (
+  id TEXT PRIMARY KEY NOT NULL,
+  text TEXT NOT NULL
+);
+CREATE VIRTUAL TABLE IF NOT EXISTS full_texts_fts USING fts5(
+  text, content='full_texts', content_rowid='rowid', tokenize='unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER IF NOT EXISTS full_texts_after_insert AFTER INSERT ON full_texts BEGIN
+  INSERT INTO full_texts_fts(rowid, text) VALUES (new.rowid, new.text);
+END;
+CREATE TRIGGER IF NOT EXISTS full_texts_after_delete AFTER DELETE ON full_texts BEGIN
+  INSERT INTO full_texts_fts(full_texts_fts, rowid, text) VALUES ('delete', old.rowid, old.text);
+END;
+CREATE TRIGGER IF NOT EXISTS full_texts_after_update AFTER UPDATE ON full_texts BEGIN
+  INSERT INTO full_texts_fts(full_texts_fts, rowid, text) VALUES ('delete', old.rowid, old.text);
+  INSERT INTO full_texts_fts(rowid, text) VALUES (new.rowid, new.text);
+END;
+)sql";
+
+constexpr Migration kMigrations[] = {
+    {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
+    {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
+    {3, "add custom_cover column to library", "ALTER TABLE library ADD COLUMN custom_cover TEXT;"},
+    {4, "create full_texts table with its FTS5 index", kCreateFullTexts},
+    // Lets the library list walk rows in order instead of sorting whole
+    // rows, covers included.
+    {5, "index library by last_opened", "CREATE INDEX IF NOT EXISTS idx_library_last_opened ON library(last_opened DESC);"},
+};
+
+constexpr std::string_view kCreateRecord = R"sql(
+CREATE TABLE IF NOT EXISTS pelio_schema_migrations (
+  version INTEGER PRIMARY KEY,
+  description TEXT NOT NULL,
+  applied_at INTEGER NOT NULL
+);
+)sql";
+
+int64_t now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool is_recorded(Connection& connection, int version) {
+  return connection.prepare("SELECT 1 FROM pelio_schema_migrations WHERE version = ?")
+      .bind(1, int64_t{version})
+      .step();
+}
+
+void apply_one(Connection& connection, const Migration& migration) {
+  Transaction transaction(connection);
+  // Checked again under the write lock: another process may have applied
+  // it since the versions were read.
+  if (is_recorded(connection, migration.version)) return;
+  try {
+    connection.execute(migration.sql);
+  } catch (const SqliteError& error) {
+    throw SqliteError("Migration " + std::to_string(migration.version) + " failed: " + error.what());
+  }
+  connection.prepare("INSERT INTO pelio_schema_migrations (version, description, applied_at) VALUES (?, ?, ?)")
+      .bind(1, int64_t{migration.version})
+      .bind(2, migration.description)
+      .bind(3, now_ms())
+      .run();
+  transaction.commit();
+}
+
+}  // namespace
+
+std::span<const Migration> library_migrations() { return kMigrations; }
+
+std::vector<int> applied_versions(Connection& connection) {
+  connection.execute(kCreateRecord);
+  auto query = connection.prepare("SELECT version FROM pelio_schema_migrations ORDER BY version");
+  std::vector<int> versions;
+  while (query.step()) versions.push_back(static_cast<int>(query.column_int(0)));
+  return versions;
+}
+
+void apply_migrations(Connection& connection, std::span<const Migration> migrations) {
+  const auto done = applied_versions(connection);
+  const std::set<int> applied(done.begin(), done.end());
+  std::vector<Migration> ordered(migrations.begin(), migrations.end());
+  std::ranges::sort(ordered, {}, &Migration::version);
+  for (const auto& migration : ordered) {
+    if (!applied.contains(migration.version)) apply_one(connection, migration);
+  }
+}
+
+}  // namespace pelio::storage

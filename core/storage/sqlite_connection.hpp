@@ -1,0 +1,94 @@
+#pragma once
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pelio::storage {
+
+// A failure reported by SQLite; the text is SQLite's own message
+// ("NOT NULL constraint failed: library.name", "file is not a database" …).
+class SqliteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Statement;
+
+// One open SQLite database file. Move-only; closes the handle on destruction.
+class Connection {
+ public:
+  // Opens (creating when missing) the database file. Throws SqliteError.
+  static Connection open(const std::filesystem::path& file);
+
+  // Runs fixed SQL text, which may hold several statements. Only for SQL
+  // written in the program (schema, pragmas): values always go through
+  // Statement::bind.
+  void execute(std::string_view sql);
+  Statement prepare(std::string_view sql);
+
+  void set_busy_timeout(int milliseconds);
+  sqlite3* handle() const { return db_.get(); }
+  [[noreturn]] void fail() const;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  };
+  explicit Connection(sqlite3* db) : db_(db) {}
+  std::unique_ptr<sqlite3, Closer> db_;
+};
+
+// A prepared statement. Parameters are numbered from 1, columns from 0.
+class Statement {
+ public:
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+  Statement& bind_null(int index);
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view text);
+
+  // Advances to the next row; false when the statement is done.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+  void reset();
+
+  int column_count() const { return sqlite3_column_count(stmt_.get()); }
+  int column_type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
+  int64_t column_int(int column) const { return sqlite3_column_int64(stmt_.get(), column); }
+  double column_double(int column) const { return sqlite3_column_double(stmt_.get(), column); }
+  std::string column_text(int column) const;
+  std::optional<std::string> column_optional_text(int column) const;
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+  };
+  void check(int rc) const;
+
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+// BEGIN IMMEDIATE … COMMIT; rolls back when destroyed without commit().
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
+
+}  // namespace pelio::storage

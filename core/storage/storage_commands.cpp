@@ -1,0 +1,173 @@
+#include "storage/storage_commands.hpp"
+
+#include <memory>
+
+#include "storage/book_file_store.hpp"
+#include "storage/content_hash.hpp"
+#include "storage/full_text_store.hpp"
+#include "storage/library_database.hpp"
+#include "storage/library_store.hpp"
+#include "storage/print_files.hpp"
+
+namespace pelio::storage {
+namespace {
+
+using shell::CommandError;
+using shell::Json;
+using shell::require_field;
+using shell::require_string;
+
+// The library database and the two stores built on it, shared by the
+// commands that use them.
+struct DatabaseServices {
+  explicit DatabaseServices(std::filesystem::path file) : database(std::move(file)), library(database), texts(database) {}
+  LibraryDatabase database;
+  LibraryStore library;
+  FullTextStore texts;
+};
+using Services = std::shared_ptr<DatabaseServices>;
+
+// Runs a database step, turning SQLite's and the record checks' failures
+// into command failures with the same text.
+template <class Work>
+Json database_call(Work&& work) {
+  try {
+    return work();
+  } catch (const SqliteError& error) {
+    throw CommandError(error.what());
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(error.what());
+  }
+}
+
+size_t search_limit(const Json& args) {
+  const auto it = args.find("limit");
+  if (it == args.end() || it->is_null()) return FullTextStore::kDefaultSearchLimit;
+  if (!it->is_number_integer() || it->get<int64_t>() < 0) throw CommandError("Argument limit must be a whole number");
+  return static_cast<size_t>(it->get<int64_t>());
+}
+
+Json hit_to_json(const FullTextHit& hit) {
+  Json ranges = Json::array();
+  for (const auto& range : hit.ranges) ranges.push_back({{"start", range.start}, {"length", range.length}});
+  return {{"id", hit.id}, {"snippet", hit.snippet}, {"ranges", std::move(ranges)}};
+}
+
+void register_library(shell::CommandRegistry& registry, const Services& services) {
+  registry.add("lib_get", [services](const Json& args) {
+    const auto id = require_string(args, "id");
+    return database_call([&] { return services->library.get(id); });
+  });
+  registry.add("lib_get_all", [services](const Json&) { return database_call([&] { return services->library.get_all(); }); });
+  registry.add("lib_put", [services](const Json& args) {
+    const Json& record = require_field(args, "record");
+    return database_call([&] {
+      services->library.put(record);
+      return Json(nullptr);
+    });
+  });
+  registry.add("lib_delete", [services](const Json& args) {
+    const auto id = require_string(args, "id");
+    return database_call([&] {
+      services->library.remove(id);
+      return Json(nullptr);
+    });
+  });
+  registry.add("lib_clear", [services](const Json&) {
+    return database_call([&] {
+      services->library.clear();
+      return Json(nullptr);
+    });
+  });
+}
+
+void register_full_texts(shell::CommandRegistry& registry, const Services& services) {
+  registry.add("ft_get", [services](const Json& args) {
+    const auto id = require_string(args, "id");
+    return database_call([&] {
+      const auto text = services->texts.get(id);
+      return text ? Json(*text) : Json(nullptr);
+    });
+  });
+  registry.add("ft_put", [services](const Json& args) {
+    const auto id = require_string(args, "id");
+    const auto text = require_string(args, "text");
+    return database_call([&] {
+      services->texts.put(id, text);
+      return Json(nullptr);
+    });
+  });
+  registry.add("ft_delete", [services](const Json& args) {
+    const auto id = require_string(args, "id");
+    return database_call([&] {
+      services->texts.remove(id);
+      return Json(nullptr);
+    });
+  });
+  registry.add("ft_search", [services](const Json& args) {
+    const auto query = require_string(args, "query");
+    const auto limit = search_limit(args);
+    return database_call([&] {
+      Json hits = Json::array();
+      for (const auto& hit : services->texts.search(query, limit)) hits.push_back(hit_to_json(hit));
+      return hits;
+    });
+  });
+}
+
+void register_book_files(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  const auto books = std::make_shared<BookFileStore>(context.paths.books_dir);
+  registry.add("book_save", [books, &context](const Json& args) {
+    const auto id = require_string(args, "id");
+    if (!is_valid_book_id(id)) throw CommandError("Invalid book id");
+    const auto blob = context.blobs.get(require_string(args, "blobId"));
+    books->save(id, blob->bytes());
+    return Json(nullptr);
+  });
+  registry.add("book_load", [books, &context](const Json& args) {
+    auto blob = books->load(require_string(args, "id"));
+    const auto size = blob->size();
+    return Json{{"blobId", context.blobs.add(std::move(blob))}, {"size", size}};
+  });
+  registry.add("book_delete", [books](const Json& args) {
+    books->remove(require_string(args, "id"));
+    return Json(nullptr);
+  });
+  registry.add("book_exists", [books](const Json& args) {
+    const auto it = args.is_object() ? args.find("id") : args.end();
+    return Json(it != args.end() && it->is_string() && books->exists(it->get_ref<const std::string&>()));
+  });
+}
+
+void register_printing(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  registry.add("print_open", [&context](const Json& args) {
+    const auto name = require_string(args, "name");
+    const auto blob = context.blobs.get(require_string(args, "blobId"));
+    write_temp_pdf_and_open(context.paths.print_dir, name, blob->bytes(), context.open);
+    return Json(nullptr);
+  });
+  registry.add("print_open_stored", [&context](const Json& args) {
+    const auto id = require_string(args, "id");
+    const auto name = require_string(args, "name");
+    const auto stored = BookFileStore(context.paths.books_dir).load(id);
+    write_temp_pdf_and_open(context.paths.print_dir, name, stored->bytes(), context.open);
+    return Json(nullptr);
+  });
+}
+
+}  // namespace
+
+void register_storage_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  const auto services = std::make_shared<DatabaseServices>(context.paths.config_dir / "pelio.db");
+  register_library(registry, services);
+  register_full_texts(registry, services);
+  registry.add("content_hash", [&context](const Json& args) {
+    const auto blob = context.blobs.get(require_string(args, "blobId"));
+    const auto hash = compute_content_hash(blob->bytes());
+    return hash ? Json(*hash) : Json(nullptr);
+  });
+  register_book_files(registry, context);
+  register_printing(registry, context);
+}
+
+}  // namespace pelio::storage
