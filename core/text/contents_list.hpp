@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pelio::text {
+
+inline constexpr int kContentsListTarget = 12;
+
+struct ContentsEntry {
+  std::string label;  // chapter title, or "Page N"
+  int page = 1;       // page shown when the entry is chosen (may exceed the count: clamp on use)
+};
+
+// The contents list of a paginated text. With two or more chapters, one
+// entry per chapter at a page proportional to its rank; otherwise about a
+// dozen evenly spaced pages.
+std::vector<ContentsEntry> contents_entries(const std::vector<std::string>& chapter_titles, int page_count);
+
+}  // namespace pelio::text

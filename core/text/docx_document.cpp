@@ -1,0 +1,81 @@
+#include "text/docx_document.hpp"
+
+#include "text/docx_converter.hpp"
+#include "text/docx_package.hpp"
+#include "text/html_sanitizer.hpp"
+#include "text/js_text.hpp"
+#include "text/text_pagination.hpp"
+#include "text/utf16_offsets.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::text {
+namespace {
+
+DocxDocument problem(DocxDocument::Problem kind, std::string_view message) {
+  DocxDocument document;
+  document.problem = kind;
+  document.message = std::string(message);
+  return document;
+}
+
+std::vector<TextSpan> html_pages(const SanitizedHtml& clean) {
+  Utf16OffsetCounter offsets(clean.html);
+  std::vector<TextSpan> blocks;
+  blocks.reserve(clean.blocks.size());
+  for (const auto& [start, end] : clean.blocks) {
+    const size_t start16 = offsets.at(start);
+    blocks.push_back({start16, offsets.at(end)});
+  }
+  return paginate_blocks(blocks, offsets.at(clean.html.size()));
+}
+
+// One chapter per h1-h3 heading; the raw text is shared out evenly by length.
+std::vector<Chapter> heading_chapters(const std::vector<HtmlHeading>& headings, size_t text_units) {
+  std::vector<Chapter> chapters;
+  for (const HtmlHeading& heading : headings) {
+    if (heading.level > 3) continue;
+    const std::u16string title = util::utf8_to_utf16(heading.text);
+    chapters.push_back({util::utf16_to_utf8(cut_units(trim_js(title), kDocxChapterTitleUnits)), 0, 0, std::nullopt});
+  }
+  if (chapters.size() < 2) return {};
+  const size_t chunk = text_units / chapters.size();
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    chapters[i].pos = i * chunk;
+    chapters[i].end = (i + 1) * chunk;
+  }
+  return chapters;
+}
+
+}  // namespace
+
+DocxDocument open_docx(const shell::BlobPtr& blob) {
+  switch (docx_signature(blob->view())) {
+    case DocxSignature::LegacyDoc: return problem(DocxDocument::Problem::LegacyDoc, kLegacyDocMessage);
+    case DocxSignature::Other: return problem(DocxDocument::Problem::NotDocx, kNotDocxMessage);
+    case DocxSignature::Zip: break;
+  }
+  const DocxPackage package(blob);
+  DocxContent content = convert_docx(package);
+  const std::u16string text16 = util::utf8_to_utf16(content.text);
+  if (trim_js(text16).size() < 10) return problem(DocxDocument::Problem::Empty, kDocxEmptyMessage);
+
+  DocxDocument document;
+  std::optional<SanitizedHtml> clean;
+  try {
+    clean = sanitize_html(content.html);
+  } catch (const std::exception&) {
+    // The text alone still makes a readable document.
+  }
+  if (clean) {
+    document.chapters = heading_chapters(clean->headings, text16.size());
+    document.pages = html_pages(*clean);
+    document.html = std::move(clean->html);
+  } else {
+    document.pages = paginate_words(text16);
+  }
+  if (document.chapters.empty()) document.chapters = word_sections(text16);
+  document.text = std::move(content.text);
+  return document;
+}
+
+}  // namespace pelio::text

@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "archive/zip_archive.hpp"
+#include "shell/blob_store.hpp"
+
+namespace pelio::text {
+
+inline constexpr std::string_view kLegacyDocMessage =
+    "Legacy .doc files are not supported. Please save the document as .docx and try again.";
+inline constexpr std::string_view kNotDocxMessage = "Not a valid .docx file.";
+
+enum class DocxSignature { Zip, LegacyDoc, Other };
+
+// What the first four bytes say: a ZIP container (50 4B 03 04), an old
+// compound binary Word file (D0 CF 11 E0), or anything else.
+DocxSignature docx_signature(std::string_view bytes);
+
+struct Relationship {
+  std::string target;  // resolved package path, or the URL of an external target
+  bool external = false;
+};
+
+// The parts of a Word package the converter reads: the main document part
+// (found through the package relationships), its relationships, styles and
+// numbering. Reading goes through the archive module's caps.
+class DocxPackage {
+ public:
+  // Throws (with the reason) when the archive is damaged or has no document.
+  explicit DocxPackage(shell::BlobPtr blob);
+
+  const std::string& document_xml() const { return document_xml_; }
+  const std::string& styles_xml() const { return styles_xml_; }        // "" when absent
+  const std::string& numbering_xml() const { return numbering_xml_; }  // "" when absent
+  const Relationship* relationship(std::string_view id) const;
+
+  // The image a relationship points at, as a data: URL; none when it is
+  // missing, external, or of a kind a browser cannot show.
+  std::optional<std::string> image_data_url(std::string_view relationship_id) const;
+
+ private:
+  std::string main_part_path() const;
+  std::optional<std::string> read_optional(const std::string& path) const;
+  void load_relationships(const std::string& part_path);
+
+  archive::ZipArchive zip_;
+  std::string document_xml_, styles_xml_, numbering_xml_;
+  std::map<std::string, Relationship, std::less<>> relationships_;
+};
+
+}  // namespace pelio::text

@@ -1,0 +1,396 @@
+#include "text/html_sanitizer.hpp"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "text/js_text.hpp"
+#include "text/style_filter.hpp"
+#include "text/url_policy.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::text {
+namespace {
+
+// ---- parsing ---------------------------------------------------------------
+
+struct GumboOutputDeleter {
+  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+using GumboTree = std::unique_ptr<GumboOutput, GumboOutputDeleter>;
+
+GumboTree parse(std::string_view html) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;  // we never read them; recording them is slow
+  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+  if (!output) throw std::runtime_error("the HTML could not be parsed");
+  return GumboTree(output);
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+std::string element_name(const GumboElement& element) {
+  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  GumboStringPiece piece = element.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  return lower(std::string_view(piece.data, piece.length));
+}
+
+// ---- policy ----------------------------------------------------------------
+
+enum class Action { Keep, Unwrap, Drop };
+
+const std::unordered_set<std::string_view>& kept_html_elements() {
+  static const std::unordered_set<std::string_view> names = {
+      "a",      "abbr",   "address", "article", "aside",      "b",      "bdi",     "bdo",     "big",
+      "blockquote", "br", "caption", "center",  "cite",       "code",   "col",     "colgroup", "dd",
+      "del",    "details", "dfn",    "div",     "dl",         "dt",     "em",      "figcaption", "figure",
+      "font",   "footer", "h1",      "h2",      "h3",         "h4",     "h5",      "h6",      "header",
+      "hgroup", "hr",     "i",       "img",     "ins",        "kbd",    "li",      "main",    "mark",
+      "nav",    "ol",     "p",       "pre",     "q",          "rp",     "rt",      "ruby",    "s",
+      "samp",   "section", "small",  "span",    "strike",     "strong", "sub",     "summary", "sup",
+      "table",  "tbody",  "td",      "tfoot",   "th",         "thead",  "time",    "tr",      "tt",
+      "u",      "ul",     "var",     "wbr"};
+  return names;
+}
+
+// Removed together with everything inside them.
+const std::unordered_set<std::string_view>& dropped_html_elements() {
+  static const std::unordered_set<std::string_view> names = {
+      "script", "style",  "template", "noscript", "iframe", "frame",   "frameset", "noframes", "object",
+      "embed",  "applet", "param",    "base",     "meta",   "link",    "title",    "head",     "select",
+      "option", "optgroup", "datalist", "audio",  "video",  "source",  "track",    "canvas",   "map",
+      "area",   "progress", "meter",  "dialog",   "portal", "noembed", "image"};
+  return names;
+}
+
+// SVG elements that only draw; lower-case name -> name as written in SVG.
+const std::unordered_map<std::string_view, std::string_view>& kept_svg_elements() {
+  static const std::unordered_map<std::string_view, std::string_view> names = {
+      {"svg", "svg"},         {"g", "g"},           {"path", "path"},         {"rect", "rect"},
+      {"circle", "circle"},   {"ellipse", "ellipse"}, {"line", "line"},       {"polyline", "polyline"},
+      {"polygon", "polygon"}, {"text", "text"},     {"tspan", "tspan"},       {"defs", "defs"},
+      {"lineargradient", "linearGradient"}, {"radialgradient", "radialGradient"}, {"stop", "stop"},
+      {"image", "image"}};
+  return names;
+}
+
+const std::unordered_map<std::string_view, std::string_view>& kept_svg_attributes() {
+  static const std::unordered_map<std::string_view, std::string_view> names = {
+      {"viewbox", "viewBox"}, {"preserveaspectratio", "preserveAspectRatio"}, {"width", "width"},
+      {"height", "height"}, {"x", "x"}, {"y", "y"}, {"x1", "x1"}, {"y1", "y1"}, {"x2", "x2"}, {"y2", "y2"},
+      {"cx", "cx"}, {"cy", "cy"}, {"r", "r"}, {"rx", "rx"}, {"ry", "ry"}, {"dx", "dx"}, {"dy", "dy"},
+      {"d", "d"}, {"points", "points"}, {"fill", "fill"}, {"fill-opacity", "fill-opacity"},
+      {"fill-rule", "fill-rule"}, {"stroke", "stroke"}, {"stroke-width", "stroke-width"},
+      {"stroke-opacity", "stroke-opacity"}, {"stroke-linecap", "stroke-linecap"},
+      {"stroke-linejoin", "stroke-linejoin"}, {"stroke-dasharray", "stroke-dasharray"},
+      {"transform", "transform"}, {"opacity", "opacity"}, {"offset", "offset"}, {"stop-color", "stop-color"},
+      {"stop-opacity", "stop-opacity"}, {"gradientunits", "gradientUnits"},
+      {"gradienttransform", "gradientTransform"}, {"font-size", "font-size"}, {"font-family", "font-family"},
+      {"font-weight", "font-weight"}, {"text-anchor", "text-anchor"}, {"class", "class"}};
+  return names;
+}
+
+const std::unordered_set<std::string_view> kGlobalAttributes = {"class", "title", "lang", "dir", "align"};
+
+const std::unordered_map<std::string_view, std::unordered_set<std::string_view>>& element_attributes() {
+  static const std::unordered_map<std::string_view, std::unordered_set<std::string_view>> attributes = {
+      {"img", {"alt", "width", "height"}},
+      {"ol", {"start", "type", "reversed"}},
+      {"ul", {"type"}},
+      {"li", {"value"}},
+      {"td", {"colspan", "rowspan", "width", "height", "valign"}},
+      {"th", {"colspan", "rowspan", "width", "height", "valign", "scope"}},
+      {"tr", {"valign"}},
+      {"col", {"span", "width"}},
+      {"colgroup", {"span", "width"}},
+      {"table", {"border", "cellpadding", "cellspacing", "width", "summary"}},
+      {"font", {"color", "face", "size"}},
+      {"time", {"datetime"}},
+      {"del", {"datetime"}},
+      {"ins", {"datetime"}},
+      {"details", {"open"}}};
+  return attributes;
+}
+
+const GumboAttribute* find_attribute(const GumboElement& element, const char* name) {
+  return gumbo_get_attribute(&element.attributes, name);
+}
+
+bool is_void(std::string_view name) {
+  return name == "br" || name == "hr" || name == "img" || name == "col" || name == "wbr" || name == "input";
+}
+
+// ---- serialisation ---------------------------------------------------------
+
+void append_escaped(std::string& out, std::string_view text, bool in_attribute) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"': entity = in_attribute ? "&quot;" : nullptr; break;
+      default: break;
+    }
+    if (!entity) continue;
+    out.append(text, start, i - start);
+    out += entity;
+    start = i + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
+class Sanitizer {
+ public:
+  Sanitizer(const SanitizeOptions& options, SanitizedHtml& result) : options_(options), r_(result) {}
+
+  // Iterative, so that no nesting depth can exhaust the stack.
+  void serialize_children_of(const GumboNode* parent) {
+    std::vector<Frame> stack;
+    stack.push_back({&parent->v.element.children, 0, {}, 0, 0});
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == top.children->length) {
+        close_frame(top.close, top.heading_level, top.heading_text_start);
+        stack.pop_back();
+        continue;
+      }
+      const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
+      if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+        const std::string_view text = node->v.text.text;
+        append_escaped(r_.html, text, false);
+        r_.text += text;
+        continue;
+      }
+      if (node->type != GUMBO_NODE_ELEMENT) continue;  // comments, templates
+      Frame frame{&node->v.element.children, 0, {}, 0, 0};
+      const Action action = open_element(node->v.element, frame);
+      if (action == Action::Drop) continue;
+      if (action == Action::Keep && frame.close.empty()) continue;  // void element, already complete
+      stack.push_back(std::move(frame));
+    }
+  }
+
+ private:
+  // An element whose children are being written.
+  struct Frame {
+    const GumboVector* children;
+    unsigned next;
+    std::string close;  // tag to close; empty for unwrapped elements
+    int heading_level;
+    size_t heading_text_start;
+  };
+
+  Action open_element(const GumboElement& element, Frame& frame) {
+    const std::string name = element_name(element);
+    switch (element.tag_namespace) {
+      case GUMBO_NAMESPACE_SVG: return open_svg(element, name, frame);
+      case GUMBO_NAMESPACE_MATHML: return Action::Unwrap;
+      default: return open_html(element, name, frame);
+    }
+  }
+
+  Action open_html(const GumboElement& element, const std::string& name, Frame& frame) {
+    if (name == "input") return open_checkbox(element);
+    if (dropped_html_elements().contains(name)) return Action::Drop;
+    if (!kept_html_elements().contains(name)) return Action::Unwrap;
+    begin_tag(name);
+    write_html_attributes(element, name);
+    end_tag(name, frame);
+    if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+      frame.heading_level = name[1] - '0';
+      frame.heading_text_start = r_.text.size();
+    }
+    if (name == "pre" && starts_with_newline(element)) r_.html += '\n';
+    return Action::Keep;
+  }
+
+  // Only the read-only check boxes of task lists survive; no other control.
+  Action open_checkbox(const GumboElement& element) {
+    const GumboAttribute* type = find_attribute(element, "type");
+    if (!type || lower(type->value) != "checkbox") return Action::Drop;
+    begin_tag("input");
+    r_.html += " type=\"checkbox\" disabled";
+    if (find_attribute(element, "checked")) r_.html += " checked";
+    r_.html += '>';
+    note_void_block();
+    return Action::Keep;
+  }
+
+  Action open_svg(const GumboElement& element, const std::string& name, Frame& frame) {
+    if (name == "a") return Action::Unwrap;
+    const auto it = kept_svg_elements().find(name);
+    if (it == kept_svg_elements().end()) return Action::Drop;
+    const std::string svg_name(it->second);
+    begin_tag(svg_name);
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+      write_svg_attribute(svg_name, lower(attribute->name), attribute->value);
+    }
+    end_tag(svg_name, frame);
+    return Action::Keep;
+  }
+
+  void write_svg_attribute(const std::string& element, const std::string& name, std::string_view value) {
+    if (name == "style") return write_style(value);
+    if (element == "image" && (name == "href" || name == "xlink:href")) {
+      const std::string url = normalize_url(value);
+      if (is_inline_image(url)) write_attribute("href", url);
+      return;
+    }
+    const auto it = kept_svg_attributes().find(name);
+    if (it == kept_svg_attributes().end() || !is_safe_paint_value(value)) return;
+    write_attribute(it->second, value);
+  }
+
+  void write_html_attributes(const GumboElement& element, const std::string& name) {
+    const auto& specific = element_attributes();
+    const auto own = specific.find(name);
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+      const std::string attr = lower(attribute->name);
+      const std::string_view value = attribute->value;
+      if (attr == "id") {
+        if (!value.empty()) write_attribute("id", document_id(value));
+      } else if (attr == "style") {
+        write_style(value);
+      } else if (attr == "href" && name == "a") {
+        write_link(value);
+      } else if (attr == "src" && name == "img") {
+        write_image_source(value);
+      } else if (kGlobalAttributes.contains(attr) || (own != specific.end() && own->second.contains(attr))) {
+        write_attribute(attr, value);
+      }
+    }
+  }
+
+  void write_link(std::string_view value) {
+    const std::string url = normalize_url(value);
+    if (!is_allowed_link(url)) return;
+    if (url.starts_with('#') && url.size() > 1)
+      write_attribute("href", "#" + document_id(std::string_view(url).substr(1)));
+    else
+      write_attribute("href", url);
+  }
+
+  void write_image_source(std::string_view value) {
+    const std::string url = normalize_url(value);
+    if (is_inline_image(url)) return write_attribute("src", url);
+    if (!is_relative_path(url) || !options_.resolve_image) return;
+    if (const auto resolved = options_.resolve_image(url)) write_attribute("src", *resolved);
+  }
+
+  void write_style(std::string_view value) {
+    const std::string style = filter_style(value);
+    if (!style.empty()) write_attribute("style", style);
+  }
+
+  void write_attribute(std::string_view name, std::string_view value) {
+    r_.html += ' ';
+    r_.html += name;
+    r_.html += "=\"";
+    append_escaped(r_.html, value, true);
+    r_.html += '"';
+  }
+
+  void begin_tag(std::string_view name) {
+    if (depth_ == 0) block_start_ = r_.html.size();
+    r_.html += '<';
+    r_.html += name;
+  }
+
+  void end_tag(const std::string& name, Frame& frame) {
+    r_.html += '>';
+    if (is_void(name)) return note_void_block();
+    frame.close = name;
+    ++depth_;
+  }
+
+  void note_void_block() {
+    if (depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
+  }
+
+  void close_frame(const std::string& name, int heading_level, size_t heading_text_start) {
+    if (name.empty()) return;
+    r_.html += "</";
+    r_.html += name;
+    r_.html += '>';
+    if (--depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
+    if (heading_level > 0) r_.headings.push_back({heading_level, r_.text.substr(heading_text_start)});
+  }
+
+  // The parser drops a newline right after <pre>; a text that begins with
+  // one needs a second to survive the page's own parse.
+  static bool starts_with_newline(const GumboElement& element) {
+    if (element.children.length == 0) return false;
+    const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+    return (first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
+           first->v.text.text[0] == '\n';
+  }
+
+  const SanitizeOptions& options_;
+  SanitizedHtml& r_;
+  int depth_ = 0;
+  size_t block_start_ = 0;
+};
+
+const GumboNode* find_element(const GumboNode* root, GumboTag tag) {
+  std::vector<const GumboNode*> stack{root};
+  while (!stack.empty()) {
+    const GumboNode* node = stack.back();
+    stack.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT) continue;
+    if (node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) return node;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = children.length; i-- > 0;) stack.push_back(static_cast<const GumboNode*>(children.data[i]));
+  }
+  return nullptr;
+}
+
+std::optional<std::string> title_of(const GumboNode* root) {
+  const GumboNode* title = find_element(root, GUMBO_TAG_TITLE);
+  if (!title) return std::nullopt;
+  std::string text;
+  const GumboVector& children = title->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
+  }
+  const std::u16string units = util::utf8_to_utf16(text);
+  const std::u16string_view trimmed = trim_js(units);
+  if (trimmed.empty()) return std::nullopt;
+  return util::utf16_to_utf8(trimmed);
+}
+
+const GumboNode* body_of(const GumboNode* root) {
+  const GumboVector& children = root->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options) {
+  const std::string input = util::sanitize_utf8(html);  // gumbo needs valid UTF-8
+  const GumboTree tree = parse(input);
+  SanitizedHtml result;
+  result.html.reserve(input.size());
+  result.title = title_of(tree->root);
+  if (const GumboNode* body = body_of(tree->root)) Sanitizer(options, result).serialize_children_of(body);
+  return result;
+}
+
+}  // namespace pelio::text

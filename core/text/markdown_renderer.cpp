@@ -1,0 +1,328 @@
+#include "text/markdown_renderer.hpp"
+
+#include <md4c.h>
+
+#include <cctype>
+#include <cstdio>
+#include <stdexcept>
+
+#include "text/html_sanitizer.hpp"
+#include "text/url_policy.hpp"
+
+namespace pelio::text {
+namespace {
+
+void append_escaped(std::string& out, std::string_view text, bool in_attribute = true) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      case '"':
+        if (!in_attribute) continue;
+        entity = "&quot;";
+        break;
+      default: continue;
+    }
+    out.append(text, start, i - start);
+    out += entity;
+    start = i + 1;
+  }
+  out.append(text, start, std::string_view::npos);
+}
+
+// Percent-encodes what does not belong in a URL, as Markdown renderers do.
+void append_url(std::string& out, std::string_view url) {
+  static constexpr std::string_view kKept = "~-_.+!*(),%#@?=;:/$";
+  for (unsigned char c : url) {
+    if (std::isalnum(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else if (c == '&') {
+      out += "&amp;";
+    } else {
+      char buffer[4];
+      std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+      out += buffer;
+    }
+  }
+}
+
+void append_code_point(std::string& out, unsigned cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// "&#123;" / "&#x1F600;" -> its UTF-8 text.
+std::string numeric_entity(std::string_view entity) {
+  const bool hex = entity.size() > 3 && (entity[2] == 'x' || entity[2] == 'X');
+  unsigned cp = 0;
+  for (char c : entity.substr(hex ? 3 : 2, entity.size() - (hex ? 4 : 3))) {
+    const unsigned digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
+    cp = cp * (hex ? 16 : 10) + digit;
+    if (cp > 0x10FFFF) cp = 0x110000;  // stays invalid, never overflows
+  }
+  std::string out;
+  append_code_point(out, cp);
+  return out;
+}
+
+bool is_numeric_entity(std::string_view entity) { return entity.size() > 3 && entity[1] == '#'; }
+
+class MarkdownWriter {
+ public:
+  RenderedMarkdown render(std::string_view source) {
+    html_.reserve(source.size() + source.size() / 4);
+    text_.reserve(source.size());
+    const MD_PARSER parser{0, MD_DIALECT_GITHUB, &enter_block, &leave_block, &enter_span, &leave_span,
+                           &on_text, nullptr, nullptr};
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this) != 0)
+      throw std::runtime_error("the Markdown could not be converted");
+    if (!needs_sanitizer_) return {std::move(html_), std::move(text_)};
+    SanitizedHtml clean = sanitize_html(html_);
+    return {std::move(clean.html), std::move(clean.text)};
+  }
+
+ private:
+  static MarkdownWriter& self(void* userdata) { return *static_cast<MarkdownWriter*>(userdata); }
+
+  // Structural markup together with the line breaks it places between blocks
+  // (they are text nodes of the page, so they belong to the text too).
+  void markup(std::string_view html, bool newline = false) {
+    html_ += html;
+    if (newline) {
+      html_ += '\n';
+      text_ += '\n';
+    }
+  }
+
+  void content(std::string_view text) {
+    if (image_depth_ > 0) return append_escaped(alt_, text);
+    append_escaped(html_, text, false);
+    text_ += text;
+  }
+
+  // An attribute's text with its entities decoded; named entities need the
+  // HTML parser, so they send the document through the sanitiser.
+  std::string attribute_text(const MD_ATTRIBUTE& attribute) {
+    std::string out;
+    for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
+      const std::string_view part(attribute.text + attribute.substr_offsets[i],
+                                  attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
+      if (attribute.substr_types[i] == MD_TEXT_NULLCHAR) {
+        append_code_point(out, 0);
+      } else if (attribute.substr_types[i] == MD_TEXT_ENTITY && is_numeric_entity(part)) {
+        out += numeric_entity(part);
+      } else {
+        if (attribute.substr_types[i] == MD_TEXT_ENTITY) needs_sanitizer_ = true;
+        out += part;
+      }
+    }
+    return out;
+  }
+
+  void open_link(const MD_SPAN_A_DETAIL& link) {
+    const std::string url = normalize_url(attribute_text(link.href));
+    html_ += "<a";
+    if (is_allowed_link(url)) {
+      html_ += " href=\"";
+      append_url(html_, url.starts_with('#') && url.size() > 1 ? "#" + document_id(url.substr(1)) : url);
+      html_ += '"';
+    }
+    if (link.title.text) {
+      html_ += " title=\"";
+      append_escaped(html_, attribute_text(link.title));
+      html_ += '"';
+    }
+    html_ += '>';
+  }
+
+  void close_image(const MD_SPAN_IMG_DETAIL& image) {
+    const std::string url = normalize_url(attribute_text(image.src));
+    html_ += "<img";
+    if (is_inline_image(url)) {
+      html_ += " src=\"";
+      append_url(html_, url);
+      html_ += '"';
+    }
+    html_ += " alt=\"" + alt_ + "\"";
+    alt_.clear();
+    if (image.title.text) {
+      html_ += " title=\"";
+      append_escaped(html_, attribute_text(image.title));
+      html_ += '"';
+    }
+    html_ += '>';
+  }
+
+  void open_cell(const char* tag, const MD_BLOCK_TD_DETAIL& cell) {
+    html_ += '<';
+    html_ += tag;
+    switch (cell.align) {
+      case MD_ALIGN_LEFT: html_ += " align=\"left\""; break;
+      case MD_ALIGN_CENTER: html_ += " align=\"center\""; break;
+      case MD_ALIGN_RIGHT: html_ += " align=\"right\""; break;
+      default: break;
+    }
+    html_ += '>';
+  }
+
+  static int enter_block(MD_BLOCKTYPE type, void* detail, void* userdata) {
+    MarkdownWriter& w = self(userdata);
+    switch (type) {
+      case MD_BLOCK_QUOTE: w.markup("<blockquote>", true); break;
+      case MD_BLOCK_UL: w.markup("<ul>", true); break;
+      case MD_BLOCK_OL: {
+        const unsigned start = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
+        w.markup(start == 1 ? "<ol>" : "<ol start=\"" + std::to_string(start) + "\">", true);
+        break;
+      }
+      case MD_BLOCK_LI: {
+        const auto* item = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
+        if (!item->is_task) {
+          w.markup("<li>");
+        } else {
+          const bool checked = item->task_mark == 'x' || item->task_mark == 'X';
+          w.markup(checked ? "<li class=\"task-list-item\"><input type=\"checkbox\" disabled checked>"
+                           : "<li class=\"task-list-item\"><input type=\"checkbox\" disabled>");
+        }
+        break;
+      }
+      case MD_BLOCK_HR: w.markup("<hr>", true); break;
+      case MD_BLOCK_H: w.markup("<h" + std::to_string(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level) + ">"); break;
+      case MD_BLOCK_CODE: {
+        const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
+        w.html_ += "<pre><code";
+        if (code->lang.text) {
+          const std::string lang = w.attribute_text(code->lang);
+          w.html_ += " class=\"";
+          if (!lang.starts_with("language-")) w.html_ += "language-";
+          append_escaped(w.html_, lang);  // an attribute
+          w.html_ += '"';
+        }
+        w.html_ += '>';
+        break;
+      }
+      case MD_BLOCK_HTML: w.needs_sanitizer_ = true; break;
+      case MD_BLOCK_P: w.markup("<p>"); break;
+      case MD_BLOCK_TABLE: w.markup("<table>", true); break;
+      case MD_BLOCK_THEAD: w.markup("<thead>", true); break;
+      case MD_BLOCK_TBODY: w.markup("<tbody>", true); break;
+      case MD_BLOCK_TR: w.markup("<tr>", true); break;
+      case MD_BLOCK_TH: w.open_cell("th", *static_cast<MD_BLOCK_TD_DETAIL*>(detail)); break;
+      case MD_BLOCK_TD: w.open_cell("td", *static_cast<MD_BLOCK_TD_DETAIL*>(detail)); break;
+      case MD_BLOCK_DOC: break;
+    }
+    return 0;
+  }
+
+  static int leave_block(MD_BLOCKTYPE type, void* detail, void* userdata) {
+    MarkdownWriter& w = self(userdata);
+    switch (type) {
+      case MD_BLOCK_QUOTE: w.markup("</blockquote>", true); break;
+      case MD_BLOCK_UL: w.markup("</ul>", true); break;
+      case MD_BLOCK_OL: w.markup("</ol>", true); break;
+      case MD_BLOCK_LI: w.markup("</li>", true); break;
+      case MD_BLOCK_H: w.markup("</h" + std::to_string(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level) + ">", true); break;
+      case MD_BLOCK_CODE: w.markup("</code></pre>", true); break;
+      case MD_BLOCK_P: w.markup("</p>", true); break;
+      case MD_BLOCK_TABLE: w.markup("</table>", true); break;
+      case MD_BLOCK_THEAD: w.markup("</thead>", true); break;
+      case MD_BLOCK_TBODY: w.markup("</tbody>", true); break;
+      case MD_BLOCK_TR: w.markup("</tr>", true); break;
+      case MD_BLOCK_TH: w.markup("</th>", true); break;
+      case MD_BLOCK_TD: w.markup("</td>", true); break;
+      default: break;
+    }
+    return 0;
+  }
+
+  static int enter_span(MD_SPANTYPE type, void* detail, void* userdata) {
+    MarkdownWriter& w = self(userdata);
+    const bool inside_image = w.image_depth_ > 0;
+    if (type == MD_SPAN_IMG) ++w.image_depth_;
+    if (inside_image) return 0;  // an image's label becomes its alt text only
+    switch (type) {
+      case MD_SPAN_EM: w.markup("<em>"); break;
+      case MD_SPAN_STRONG: w.markup("<strong>"); break;
+      case MD_SPAN_U: w.markup("<u>"); break;
+      case MD_SPAN_A: w.open_link(*static_cast<MD_SPAN_A_DETAIL*>(detail)); break;
+      case MD_SPAN_CODE: w.markup("<code>"); break;
+      case MD_SPAN_DEL: w.markup("<del>"); break;
+      default: break;
+    }
+    return 0;
+  }
+
+  static int leave_span(MD_SPANTYPE type, void* detail, void* userdata) {
+    MarkdownWriter& w = self(userdata);
+    if (type == MD_SPAN_IMG) --w.image_depth_;
+    if (w.image_depth_ > 0) return 0;
+    switch (type) {
+      case MD_SPAN_EM: w.markup("</em>"); break;
+      case MD_SPAN_STRONG: w.markup("</strong>"); break;
+      case MD_SPAN_U: w.markup("</u>"); break;
+      case MD_SPAN_A: w.markup("</a>"); break;
+      case MD_SPAN_IMG: w.close_image(*static_cast<MD_SPAN_IMG_DETAIL*>(detail)); break;
+      case MD_SPAN_CODE: w.markup("</code>"); break;
+      case MD_SPAN_DEL: w.markup("</del>"); break;
+      default: break;
+    }
+    return 0;
+  }
+
+  static int on_text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* userdata) {
+    MarkdownWriter& w = self(userdata);
+    const std::string_view text(data, size);
+    switch (type) {
+      case MD_TEXT_NULLCHAR: w.content("\xEF\xBF\xBD"); break;
+      case MD_TEXT_BR:
+        if (w.image_depth_ > 0) w.alt_ += ' ';
+        else w.markup("<br>", true);
+        break;
+      case MD_TEXT_SOFTBR:
+        if (w.image_depth_ > 0) w.alt_ += ' ';
+        else w.markup("", true);
+        break;
+      case MD_TEXT_HTML:
+        w.needs_sanitizer_ = true;
+        w.html_ += text;
+        break;
+      case MD_TEXT_ENTITY:
+        if (is_numeric_entity(text)) {
+          w.content(numeric_entity(text));
+        } else {
+          w.needs_sanitizer_ = true;  // the parser knows the named entities
+          (w.image_depth_ > 0 ? w.alt_ : w.html_) += text;
+        }
+        break;
+      default: w.content(text); break;
+    }
+    return 0;
+  }
+
+  std::string html_, text_, alt_;
+  int image_depth_ = 0;
+  bool needs_sanitizer_ = false;
+};
+
+}  // namespace
+
+RenderedMarkdown render_markdown(std::string_view utf8) { return MarkdownWriter().render(utf8); }
+
+}  // namespace pelio::text

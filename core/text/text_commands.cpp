@@ -1,0 +1,109 @@
+#include "text/text_commands.hpp"
+
+#include "text/contents_list.hpp"
+#include "text/docx_document.hpp"
+#include "text/html_book.hpp"
+#include "text/markdown_renderer.hpp"
+#include "text/plain_text_layout.hpp"
+#include "text/text_decoding.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::text {
+namespace {
+
+using shell::Json;
+
+Json spans_json(const std::vector<TextSpan>& spans) {
+  Json out = Json::array();
+  for (const TextSpan& span : spans) out.push_back({{"start", span.start}, {"end", span.end}});
+  return out;
+}
+
+Json chapters_json(const std::vector<Chapter>& chapters) {
+  Json out = Json::array();
+  for (const Chapter& chapter : chapters) {
+    Json entry = {{"title", chapter.title}, {"pos", chapter.pos}, {"end", chapter.end}};
+    if (chapter.text) entry["text"] = *chapter.text;
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Json toc_json(const std::vector<Chapter>& chapters, size_t page_count) {
+  std::vector<std::string> titles;
+  titles.reserve(chapters.size());
+  for (const Chapter& chapter : chapters) titles.push_back(chapter.title);
+  Json out = Json::array();
+  for (const ContentsEntry& entry : contents_entries(titles, static_cast<int>(page_count)))
+    out.push_back({{"label", entry.label}, {"page", entry.page}});
+  return out;
+}
+
+Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
+
+Json layout_json(std::string_view utf8) {
+  const std::u16string text = util::utf8_to_utf16(utf8);
+  const PlainTextLayout layout = layout_plain_text(text);
+  return {{"title", optional_json(layout.title)},
+          {"chapters", chapters_json(layout.chapters)},
+          {"pages", spans_json(layout.pages)},
+          {"toc", toc_json(layout.chapters, layout.pages.size())}};
+}
+
+std::string_view problem_name(DocxDocument::Problem problem) {
+  switch (problem) {
+    case DocxDocument::Problem::LegacyDoc: return "legacy_doc";
+    case DocxDocument::Problem::NotDocx: return "not_docx";
+    case DocxDocument::Problem::Empty: return "empty";
+    case DocxDocument::Problem::None: break;
+  }
+  return {};
+}
+
+Json docx_json(DocxDocument document) {
+  if (document.problem != DocxDocument::Problem::None)
+    return {{"problem", problem_name(document.problem)}, {"message", document.message}};
+  const bool has_html = document.html.has_value();
+  return {{"problem", nullptr},
+          {"text", std::move(document.text)},
+          {"html", optional_json(document.html)},
+          {"pageKind", has_html ? "html" : "txt"},
+          {"pages", spans_json(document.pages)},
+          {"chapters", chapters_json(document.chapters)},
+          {"toc", toc_json(document.chapters, document.pages.size())}};
+}
+
+}  // namespace
+
+void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  auto& blobs = context.blobs;
+
+  registry.add("text_load", [&blobs](const Json& args) {
+    const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
+    std::string text = decode_text_bytes(blob->view());
+    if (is_blank(text)) return Json{{"blank", true}};
+    Json result = layout_json(text);
+    result["blank"] = false;
+    result["text"] = std::move(text);
+    return result;
+  });
+
+  registry.add("text_layout", [](const Json& args) { return layout_json(shell::require_string(args, "text")); });
+
+  registry.add("docx_convert", [&blobs](const Json& args) {
+    return docx_json(open_docx(blobs.get(shell::require_string(args, "blobId"))));
+  });
+
+  registry.add("markdown_render", [&blobs](const Json& args) {
+    const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
+    RenderedMarkdown rendered = render_markdown(decode_text_bytes(blob->view()));
+    return Json{{"html", std::move(rendered.html)}, {"text", std::move(rendered.text)}};
+  });
+
+  registry.add("html_book_load", [&blobs](const Json& args) {
+    HtmlBook book = load_html_book(blobs.get(shell::require_string(args, "blobId"))->view());
+    return Json{{"title", optional_json(book.title)}, {"html", std::move(book.html)}, {"text", std::move(book.text)}};
+  });
+}
+
+}  // namespace pelio::text

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "text/text_span.hpp"
+
+namespace pelio::text {
+
+inline constexpr size_t kWordsPerPage = 600;
+inline constexpr size_t kBlocksPerPage = 8;
+
+// Cuts a text into pages of `words_per_page` words, keeping every white
+// space character: a page ends right after its last word, so the white
+// space that follows starts the next page. A trailing page of white space
+// only is dropped; a text without words is one page.
+std::vector<TextSpan> paginate_words(std::u16string_view text, size_t words_per_page = kWordsPerPage);
+
+// Groups consecutive top-level blocks (spans of an HTML text `length` units
+// long) into pages of `blocks_per_page`; without blocks, one page holds it all.
+std::vector<TextSpan> paginate_blocks(const std::vector<TextSpan>& blocks, size_t length,
+                                      size_t blocks_per_page = kBlocksPerPage);
+
+}  // namespace pelio::text

@@ -1,0 +1,62 @@
+#include "text/url_policy.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace pelio::text {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+}  // namespace
+
+std::string document_id(std::string_view id) {
+  if (id.starts_with(kDocumentIdPrefix)) return std::string(id);
+  return std::string(kDocumentIdPrefix) + std::string(id);
+}
+
+std::string normalize_url(std::string_view url) {
+  std::string out;
+  out.reserve(url.size());
+  for (char c : url)
+    if (c != '\t' && c != '\n' && c != '\r') out += c;
+  const auto is_trimmed = [](unsigned char c) { return c <= 0x20; };
+  size_t begin = 0, end = out.size();
+  while (begin < end && is_trimmed(out[begin])) ++begin;
+  while (end > begin && is_trimmed(out[end - 1])) --end;
+  return out.substr(begin, end - begin);
+}
+
+std::string url_scheme(std::string_view normalized) {
+  if (normalized.empty() || !std::isalpha(static_cast<unsigned char>(normalized[0]))) return {};
+  for (size_t i = 1; i < normalized.size(); ++i) {
+    const auto c = static_cast<unsigned char>(normalized[i]);
+    if (c == ':') return lower(normalized.substr(0, i));
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return {};
+}
+
+bool is_allowed_link(std::string_view normalized) {
+  if (normalized.starts_with('#')) return true;
+  const std::string scheme = url_scheme(normalized);
+  return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+bool is_inline_image(std::string_view normalized) {
+  return url_scheme(normalized) == "data" && lower(normalized.substr(0, 11)) == "data:image/";
+}
+
+bool is_relative_path(std::string_view normalized) {
+  if (normalized.empty() || !url_scheme(normalized).empty()) return false;
+  // "//host" and "\\host" name another host.
+  const bool names_host = normalized.size() >= 2 && (normalized[0] == '/' || normalized[0] == '\\') &&
+                          (normalized[1] == '/' || normalized[1] == '\\');
+  return !names_host;
+}
+
+}  // namespace pelio::text

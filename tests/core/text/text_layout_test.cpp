@@ -1,0 +1,213 @@
+// Decoding, chapter detection, pagination and the contents list of plain text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/chapter_detection.hpp"
+#include "text/contents_list.hpp"
+#include "text/plain_text_layout.hpp"
+#include "text/text_decoding.hpp"
+#include "text/text_pagination.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::text {
+namespace {
+
+std::u16string u16(std::string_view utf8) { return util::utf8_to_utf16(utf8); }
+std::string u8(std::u16string_view utf16) { return util::utf16_to_utf8(utf16); }
+
+std::string words(size_t count, std::string_view separator = " ") {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out += separator;
+    out += "w" + std::to_string(i);
+  }
+  return out;
+}
+
+size_t count_words(std::u16string_view text) {
+  size_t n = 0;
+  bool in_word = false;
+  for (char16_t c : text) {
+    const bool space = c == u' ' || c == u'\n' || c == u'\t';
+    if (!space && !in_word) ++n;
+    in_word = !space;
+  }
+  return n;
+}
+
+TEST(TextDecoding, HonoursByteOrderMarksAndReplacesInvalidBytes) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "plain"},
+      {"\xEF\xBB\xBFwith bom", "with bom"},
+      {std::string("\xFF\xFEh\0i\0", 6), "hi"},
+      {std::string("\xFE\xFF\0h\0i", 6), "hi"},
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},  // a surrogate pair
+      {std::string("\xFF\xFE\x3D\xD8x\0", 6), "\xEF\xBF\xBDx"},           // unpaired surrogate
+      {std::string("\xFF\xFEh\0i", 5), "h\xEF\xBF\xBD"},                  // odd byte count
+      {"a\xFF" "b\xC3", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_text_bytes(c.bytes), c.text) << c.bytes;
+}
+
+TEST(TextDecoding, BlankMeansOnlyWhiteSpace) {
+  EXPECT_TRUE(is_blank(""));
+  EXPECT_TRUE(is_blank(" \r\n\t  \n"));
+  EXPECT_TRUE(is_blank("\xC2\xA0\xE3\x80\x80\xEF\xBB\xBF"));  // no-break space, ideographic space, BOM
+  EXPECT_FALSE(is_blank("  \n x"));
+  EXPECT_FALSE(is_blank("\xEF\xBF\xBD"));  // a replaced byte is something to show
+}
+
+struct HeadingCase {
+  const char* text;
+  std::vector<std::string> titles;
+};
+
+TEST(ChapterDetection, RecognisesTheFivePatternsExactlyAsWritten) {
+  const std::vector<HeadingCase> cases = {
+      {"Chapter 1\ntext", {}},                          // keyword is lower case only
+      {"CHAPTER 1.\ntext", {}},                         // capitals must run to the line end
+      {"CHAPTER ONE\ntext", {"CHAPTER ONE"}},
+      {"part two\ntext", {"part two"}},
+      {"chapter 7: The Storm\ntext", {"chapter 7: The Storm"}},
+      {"1. Introduction\ntext", {"1. Introduction"}},
+      {"1. Abc\ntext", {}},                              // fewer than 3 characters after the capital
+      {"section 12 The End\nx", {"section 12 The End"}},
+      {"section twelve\nx", {}},                         // section needs digits
+      {"chapterX one\nx", {}},                           // white space must follow the keyword
+      {"  chapter one\nx", {}},                          // only at the start of a line
+      {"we read chapter one\nx", {}},
+      {"ABCD\nx", {}},                                   // capital plus 4 more needed
+      {"ABCDE\nx", {"ABCDE"}},
+      {"chapter\n\none two\nx", {"chapter\n\none two"}},  // \s runs across line breaks
+      {"x\r\nPART\r\npart one\r\n", {"PART", "part one"}},
+      // Matches never overlap: the capitals run through the next line.
+      {"CHAPTER ONE\nTHE BEGINNING\ntext", {"CHAPTER ONE\nTHE BEGINNING"}},
+  };
+  for (const HeadingCase& c : cases) {
+    const std::u16string text = u16(c.text);
+    std::vector<std::string> titles;
+    for (const TextSpan& m : find_heading_matches(text)) titles.push_back(u8(text.substr(m.start, m.end - m.start)));
+    std::vector<std::string> trimmed;
+    for (const auto& t : titles) trimmed.push_back(t.substr(0, t.find_last_not_of(" \r\n") + 1));
+    EXPECT_EQ(trimmed, c.titles) << c.text;
+  }
+}
+
+TEST(ChapterDetection, NumberedHeadingTakesAtMostSixtyCharactersOfItsLine) {
+  const std::u16string text = u16("1. A" + std::string(70, 'b') + "\n");
+  const auto matches = find_heading_matches(text);
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].end - matches[0].start, 4u + 60u);
+}
+
+TEST(ChapterDetection, ChaptersRunFromHeadingToHeadingWithUtf16Positions) {
+  const std::u16string text = u16("\xF0\x9F\x98\x80 front matter\nchapter one\nfirst\nchapter two  \nsecond\n");
+  const auto chapters = detect_chapters(text);
+  ASSERT_EQ(chapters.size(), 2u);
+  EXPECT_EQ(chapters[0].title, "chapter one");
+  EXPECT_EQ(chapters[0].pos, 16u);  // the emoji counts two code units
+  EXPECT_EQ(u8(text.substr(chapters[0].pos, chapters[0].end - chapters[0].pos)), "chapter one\nfirst\n");
+  EXPECT_EQ(chapters[1].title, "chapter two");
+  EXPECT_EQ(chapters[1].end, text.size());
+  EXPECT_FALSE(chapters[0].text.has_value());
+}
+
+TEST(ChapterDetection, TitlesAreCutToSixtyCharacters) {
+  const std::u16string text = u16("chapter " + std::string(80, 'x') + "\nbody\nchapter two\n");
+  EXPECT_EQ(detect_chapters(text)[0].title.size(), 60u);
+}
+
+TEST(ChapterDetection, OneHeadingFallsBackToSectionsOfThreeThousandWords) {
+  const std::string body = "chapter one\n" + words(6998, "  \n");
+  const std::u16string text = u16("\n  " + body);
+  const auto sections = detect_chapters(text);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(sections[0].title, "Section 1");
+  EXPECT_EQ(sections[2].title, "Section 3");
+  EXPECT_EQ(sections[0].pos, 3u);  // where its first word begins
+  EXPECT_EQ(sections[0].text->substr(0, 17), "chapter one w0 w1");
+  EXPECT_EQ(count_words(u16(*sections[1].text)), 3000u);
+  EXPECT_EQ(count_words(u16(*sections[2].text)), 1000u);
+  EXPECT_EQ(u8(text.substr(sections[1].pos, 5)), "w2998");
+  EXPECT_EQ(sections[2].end, text.size());
+  EXPECT_TRUE(detect_chapters(u16(" \n ")).empty());
+}
+
+TEST(Pagination, SixHundredWordPagesKeepEveryWhiteSpaceCharacter) {
+  const std::u16string text = u16(words(1250, " \n"));
+  const auto pages = paginate_words(text);
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<size_t> counts;
+  std::u16string joined;
+  for (const auto& p : pages) {
+    const auto page = text.substr(p.start, p.end - p.start);
+    counts.push_back(count_words(page));
+    joined += page;
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{600, 600, 50}));
+  EXPECT_EQ(joined, text);
+  EXPECT_EQ(text.substr(pages[1].start, 3), u" \nw");  // the white space after word 600
+}
+
+TEST(Pagination, TrailingWhiteSpaceMakesNoExtraPage) {
+  const std::u16string text = u16(words(600) + "\n\n\n");
+  const auto pages = paginate_words(text);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].start, 0u);
+  EXPECT_EQ(paginate_words(u16("  \n ")), (std::vector<TextSpan>{{0, 4}}));
+  EXPECT_EQ(paginate_words(u16("")), (std::vector<TextSpan>{{0, 0}}));
+}
+
+TEST(Pagination, WordPagesGroupEightBlocks) {
+  std::vector<TextSpan> blocks;
+  for (size_t i = 0; i < 17; ++i) blocks.push_back({i * 10, i * 10 + 9});
+  const auto pages = paginate_blocks(blocks, 170);
+  EXPECT_EQ(pages, (std::vector<TextSpan>{{0, 79}, {80, 159}, {160, 169}}));
+  EXPECT_EQ(paginate_blocks({}, 42), (std::vector<TextSpan>{{0, 42}}));
+}
+
+std::vector<int> pages_of(const std::vector<ContentsEntry>& entries) {
+  std::vector<int> pages;
+  for (const auto& e : entries) pages.push_back(e.page);
+  return pages;
+}
+
+TEST(ContentsList, ChaptersSitAtPagesProportionalToTheirRank) {
+  const auto entries = contents_entries({"a", "b", "c", "d"}, 40);
+  EXPECT_EQ(pages_of(entries), (std::vector<int>{1, 11, 21, 31}));
+  EXPECT_EQ(entries[3].label, "d");
+  EXPECT_EQ(pages_of(contents_entries({"a", "b"}, 3)), (std::vector<int>{1, 3}));  // 1.5 rounds up
+}
+
+TEST(ContentsList, WithoutChaptersListsAboutADozenPages) {
+  const auto entries = contents_entries({"Section 1"}, 30);
+  EXPECT_EQ(pages_of(entries), (std::vector<int>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29}));
+  EXPECT_EQ(entries[1].label, "Page 3");
+  EXPECT_EQ(pages_of(contents_entries({}, 5)), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(PlainTextTitle, FirstNonEmptyLineWhenItLooksLikeATitle) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> title;
+  };
+  const std::vector<Case> cases = {
+      {"\n  \n  The Long Road  \nbody", "The Long Road"},
+      {"A Tale.\nbody", std::nullopt},
+      {std::string(100, 'x') + "\nbody", std::nullopt},
+      {std::string(99, 'x') + "\nbody", std::string(99, 'x')},
+      {"ab\nbody", std::nullopt},
+      {"abc", "abc"},
+      {"  \n", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(title_from_first_line(u16(c.text)), c.title) << c.text;
+}
+
+}  // namespace
+}  // namespace pelio::text
