@@ -1,0 +1,78 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pdf/mupdf_handles.hpp"
+#include "shell/blob_store.hpp"
+
+namespace pelio::pdf {
+
+// A PDF that cannot be opened; the message is a reason fit for the user
+// (it never holds a path: documents are read from memory).
+class PdfOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Page bounds in points, as MuPDF reports them (rotation applied).
+struct PageBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+};
+
+// Opens the PDF held in `blob` with the calling thread's context. The blob's
+// bytes are read in place: the caller keeps the blob alive as long as the
+// document. Throws PdfOpenError.
+DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob);
+
+// An open PDF. MuPDF documents are not thread-safe, so every use goes
+// through `with_document`, which holds the document's mutex; any thread may
+// do so, with its own context.
+class PdfDocument {
+ public:
+  // Throws PdfOpenError (empty file, not a PDF, password-protected, no pages).
+  static std::shared_ptr<PdfDocument> open(shell::BlobPtr blob);
+
+  PdfDocument(shell::BlobPtr blob, DocumentHandle doc, int page_count);
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  const shell::BlobPtr& blob() const { return blob_; }
+  int page_count() const { return page_count_; }
+
+  // Runs fn(ctx, doc) with this thread's context while holding the document.
+  template <class Fn>
+  auto with_document(Fn&& fn) {
+    std::lock_guard lock(mutex_);
+    return fn(thread_context(), doc_.get());
+  }
+
+  // The "info:Title" metadata, "" when it has none or cannot be read.
+  std::string title();
+  // Bounds of every page, read from the page objects without loading pages.
+  std::vector<PageBox> page_boxes();
+  // Bounds of one loaded page (0-based). Throws on an invalid index.
+  PageBox page_box(int index);
+
+  // Marks the document closed so that long work on it can stop early.
+  void mark_closed() { closed_ = true; }
+  const std::atomic<bool>& closed() const { return closed_; }
+
+ private:
+  // Declared before the document so the bytes outlive it.
+  shell::BlobPtr blob_;
+  std::mutex mutex_;
+  DocumentHandle doc_;
+  int page_count_;
+  std::atomic<bool> closed_{false};
+};
+
+// Checks a 0-based page index; throws std::out_of_range with a readable message.
+void check_page_index(const PdfDocument& doc, int index);
+
+}  // namespace pelio::pdf

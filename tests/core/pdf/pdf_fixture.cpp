@@ -1,0 +1,158 @@
+#include "pdf_fixture.hpp"
+
+#include <cstring>
+
+#include "pdf/mupdf_call.hpp"
+#include "pdf/mupdf_handles.hpp"
+
+namespace pelio::pdf::testing {
+namespace {
+
+std::string pdf_string(const std::string& text) {
+  std::string out = "(";
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + ")";
+}
+
+std::string content_stream(const FixturePage& page) {
+  std::string content = "BT /F1 12 Tf 16 TL 72 " + std::to_string(page.height - 72) + " Td\n";
+  for (const auto& line : page.lines) content += pdf_string(line) + " Tj T*\n";
+  return content + "ET\n";
+}
+
+class Writer {
+ public:
+  Writer() : ctx_(thread_context()) {
+    pdf_document* doc = nullptr;
+    mupdf_call(ctx_, [&]() noexcept { doc = pdf_create_document(ctx_); });
+    doc_ = PdfWriterHandle(ctx_, doc);
+    pdf_obj* resources = nullptr;
+    mupdf_call(ctx_, [&]() noexcept {
+      resources = pdf_new_dict(ctx_, doc_.get(), 1);
+      pdf_obj* font = pdf_add_new_dict(ctx_, doc_.get(), 4);
+      pdf_dict_put(ctx_, font, PDF_NAME(Type), PDF_NAME(Font));
+      pdf_dict_put(ctx_, font, PDF_NAME(Subtype), PDF_NAME(Type1));
+      pdf_dict_put_name(ctx_, font, PDF_NAME(BaseFont), "Helvetica");
+      pdf_dict_put(ctx_, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+      pdf_dict_puts_drop(ctx_, pdf_dict_put_dict(ctx_, resources, PDF_NAME(Font), 1), "F1", font);
+    });
+    resources_ = PdfObjHandle(ctx_, resources);
+  }
+
+  void add_page(const FixturePage& page) {
+    const std::string content = content_stream(page);
+    fz_buffer* raw = nullptr;
+    mupdf_call(ctx_, [&]() noexcept {
+      raw = fz_new_buffer_from_copied_data(ctx_, reinterpret_cast<const unsigned char*>(content.data()),
+                                           content.size());
+    });
+    BufferHandle buffer(ctx_, raw);
+    mupdf_call(ctx_, [&]() noexcept {
+      pdf_obj* page_obj =
+          pdf_add_page(ctx_, doc_.get(), fz_make_rect(0, 0, page.width, page.height), 0, resources_.get(), buffer.get());
+      pdf_insert_page(ctx_, doc_.get(), -1, page_obj);
+      pdf_drop_obj(ctx_, page_obj);
+    });
+  }
+
+  void set_title(const std::string& title) {
+    mupdf_call(ctx_, [&]() noexcept {
+      pdf_obj* info = pdf_add_new_dict(ctx_, doc_.get(), 1);
+      pdf_dict_put_text_string(ctx_, info, PDF_NAME(Title), title.c_str());
+      pdf_dict_put_drop(ctx_, pdf_trailer(ctx_, doc_.get()), PDF_NAME(Info), info);
+    });
+  }
+
+  void set_outline(const std::vector<FixtureOutline>& items) {
+    pdf_obj* root = nullptr;
+    mupdf_call(ctx_, [&]() noexcept {
+      root = pdf_add_new_dict(ctx_, doc_.get(), 4);
+      pdf_dict_put(ctx_, root, PDF_NAME(Type), PDF_NAME(Outlines));
+      pdf_obj* catalog = pdf_dict_get(ctx_, pdf_trailer(ctx_, doc_.get()), PDF_NAME(Root));
+      pdf_dict_put(ctx_, catalog, PDF_NAME(Outlines), root);
+    });
+    PdfObjHandle owned_root(ctx_, root);
+    add_items(root, items);
+  }
+
+  std::string write(const std::string& password, bool compress) {
+    fz_buffer* raw_buffer = nullptr;
+    mupdf_call(ctx_, [&]() noexcept { raw_buffer = fz_new_buffer(ctx_, 4096); });
+    BufferHandle buffer(ctx_, raw_buffer);
+    fz_output* raw_out = nullptr;
+    mupdf_call(ctx_, [&]() noexcept { raw_out = fz_new_output_with_buffer(ctx_, buffer.get()); });
+    OutputHandle out(ctx_, raw_out);
+    pdf_write_options options = pdf_default_write_options;
+    options.do_compress = compress ? 1 : 0;
+    if (!password.empty()) {
+      options.do_encrypt = PDF_ENCRYPT_AES_256;
+      options.permissions = -1;
+      std::strncpy(options.upwd_utf8, password.c_str(), sizeof options.upwd_utf8 - 1);
+      std::strncpy(options.opwd_utf8, (password + "-owner").c_str(), sizeof options.opwd_utf8 - 1);
+    }
+    mupdf_call(ctx_, [&]() noexcept {
+      pdf_write_document(ctx_, doc_.get(), out.get(), &options);
+      fz_close_output(ctx_, out.get());
+    });
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(ctx_, buffer.get(), &data);
+    return std::string(reinterpret_cast<const char*>(data), size);
+  }
+
+ private:
+  // Adds `items` as the children of `parent`, linked as the outline tree wants.
+  void add_items(pdf_obj* parent, const std::vector<FixtureOutline>& items) {
+    std::vector<PdfObjHandle> made;
+    for (const auto& item : items) {
+      pdf_obj* dict = nullptr;
+      mupdf_call(ctx_, [&]() noexcept {
+        dict = pdf_add_new_dict(ctx_, doc_.get(), 6);
+        pdf_dict_put_text_string(ctx_, dict, PDF_NAME(Title), item.title.c_str());
+        pdf_dict_put(ctx_, dict, PDF_NAME(Parent), parent);
+        if (item.page >= 0) {
+          pdf_obj* dest = pdf_dict_put_array(ctx_, dict, PDF_NAME(Dest), 2);
+          pdf_array_push(ctx_, dest, pdf_lookup_page_obj(ctx_, doc_.get(), item.page));
+          pdf_array_push(ctx_, dest, PDF_NAME(Fit));
+        }
+      });
+      made.emplace_back(ctx_, dict);
+    }
+    if (made.empty()) return;
+    mupdf_call(ctx_, [&]() noexcept {
+      for (size_t i = 0; i < made.size(); ++i) {
+        if (i > 0) pdf_dict_put(ctx_, made[i].get(), PDF_NAME(Prev), made[i - 1].get());
+        if (i + 1 < made.size()) pdf_dict_put(ctx_, made[i].get(), PDF_NAME(Next), made[i + 1].get());
+      }
+      pdf_dict_put(ctx_, parent, PDF_NAME(First), made.front().get());
+      pdf_dict_put(ctx_, parent, PDF_NAME(Last), made.back().get());
+      pdf_dict_put_int(ctx_, parent, PDF_NAME(Count), static_cast<int64_t>(made.size()));
+    });
+    for (size_t i = 0; i < items.size(); ++i) add_items(made[i].get(), items[i].children);
+  }
+
+  fz_context* ctx_;
+  PdfWriterHandle doc_;
+  PdfObjHandle resources_;
+};
+
+}  // namespace
+
+std::string make_pdf(const PdfRecipe& recipe) {
+  Writer writer;
+  for (const auto& page : recipe.pages) writer.add_page(page);
+  if (!recipe.title.empty()) writer.set_title(recipe.title);
+  if (!recipe.outline.empty()) writer.set_outline(recipe.outline);
+  return writer.write(recipe.user_password, recipe.compress);
+}
+
+PdfRecipe numbered_pages(int count) {
+  PdfRecipe recipe;
+  for (int i = 1; i <= count; ++i)
+    recipe.pages.push_back({{"Page " + std::to_string(i), "alpha beta gamma " + std::to_string(i)}});
+  return recipe;
+}
+
+}  // namespace pelio::pdf::testing
