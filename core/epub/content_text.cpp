@@ -1,0 +1,226 @@
+#include "epub/content_text.hpp"
+
+#include <gumbo.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "epub/text_whitespace.hpp"
+#include "epub/xml_util.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::epub {
+namespace {
+
+struct GumboOutputDeleter {
+  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+using GumboOutputPtr = std::unique_ptr<GumboOutput, GumboOutputDeleter>;
+
+// Elements that start a new line when laid out: their edges separate words
+// even where the markup runs them together ("<p>one</p><p>two</p>").
+bool is_block_element(std::string_view name) {
+  static constexpr std::string_view kBlocks[] = {
+      "address", "article", "aside", "blockquote", "br",      "caption", "dd",     "div",   "dl",
+      "dt",      "figcaption", "figure", "footer", "h1",      "h2",      "h3",     "h4",    "h5",
+      "h6",      "header",  "hr",      "li",      "main",    "nav",     "ol",     "p",     "pre",
+      "section", "table",   "td",      "th",      "tr",      "ul"};
+  for (const std::string_view block : kBlocks) {
+    if (name == block) return true;
+  }
+  return false;
+}
+
+// Elements whose text is never shown.
+bool is_hidden_element(std::string_view name) { return name == "script" || name == "style"; }
+
+bool is_xml_entity(std::string_view name) {
+  return name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+}
+
+// True when the text uses a named entity XML does not know (&nbsp;, &mdash; …).
+bool uses_html_entities(std::string_view bytes) {
+  for (size_t at = bytes.find('&'); at != std::string_view::npos; at = bytes.find('&', at + 1)) {
+    size_t end = at + 1;
+    while (end < bytes.size() && end - at <= 32 &&
+           ((bytes[end] >= 'a' && bytes[end] <= 'z') || (bytes[end] >= 'A' && bytes[end] <= 'Z') ||
+            (bytes[end] >= '0' && bytes[end] <= '9'))) {
+      ++end;
+    }
+    if (end > at + 1 && end < bytes.size() && bytes[end] == ';' && bytes[at + 1] != '#' &&
+        !is_xml_entity(bytes.substr(at + 1, end - at - 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_xml_block(const pugi::xml_node& node) {
+  return node.type() == pugi::node_element && is_block_element(local_name(node.name()));
+}
+
+// The text under `root` in document order, a blank at each block's edges.
+std::string xml_text(const pugi::xml_node& root) {
+  std::string text;
+  pugi::xml_node node = root;
+  while (node) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) text += node.value();
+    if (is_xml_block(node)) text += ' ';
+    const bool hidden = node.type() == pugi::node_element && is_hidden_element(local_name(node.name()));
+    if (node.first_child() && !hidden) {
+      node = node.first_child();
+      continue;
+    }
+    // Leave this node and every ancestor that has no further sibling.
+    while (node) {
+      if (is_xml_block(node) && node.first_child()) text += ' ';  // blocks are never hidden ones
+      if (node == root) return text;
+      if (node.next_sibling()) {
+        node = node.next_sibling();
+        break;
+      }
+      node = node.parent();
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> xml_body_text(std::string_view bytes) {
+  pugi::xml_document document;
+  if (!parse_xml(document, bytes)) return std::nullopt;
+  pugi::xml_node body = first_descendant_named(document, "body");
+  if (!body) body = document.document_element();
+  return xml_text(body);
+}
+
+const GumboNode* find_gumbo_body(const GumboNode* root) {
+  std::vector<const GumboNode*> pending{root};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+    if (node->v.element.tag == GUMBO_TAG_BODY) return node;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = children.length; i-- > 0;) pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+  }
+  return root;
+}
+
+bool is_gumbo_block(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT && is_block_element(gumbo_normalized_tagname(node->v.element.tag));
+}
+
+std::string gumbo_text(const GumboNode* root) {
+  std::string text;
+  // A null entry marks the end of a block element's children.
+  std::vector<const GumboNode*> pending{root};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    if (!node) {
+      text += ' ';
+      continue;
+    }
+    if (is_gumbo_block(node)) {
+      text += ' ';
+      pending.push_back(nullptr);
+    }
+    switch (node->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE:
+        text += node->v.text.text;
+        break;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        if (is_hidden_element(gumbo_normalized_tagname(node->v.element.tag))) break;
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;) pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return text;
+}
+
+// Gumbo keeps a copy of the open-element stack with every parse error it
+// records; in a document of deeply nested unclosed elements that grows
+// quadratically (gigabytes for a few hundred kilobytes), so errors are not
+// recorded.
+GumboOptions html_options() {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  return options;
+}
+
+// Elements that never hold content or whose end tag the parser implies when
+// the next one starts: they do not deepen the tree.
+bool leaves_depth_unchanged(std::string_view name) {
+  static constexpr std::string_view kNames[] = {
+      "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
+      "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr",
+      "track", "wbr"};
+  for (const std::string_view known : kNames) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// An upper bound on how deep the HTML parser's tree would grow: start tags
+// count until an end tag of the same name closes them. Gumbo takes time
+// quadratic in that depth, so hostile nesting must be caught before it runs.
+bool html_nesting_exceeds(std::string_view html, size_t limit) {
+  std::map<std::string, size_t, std::less<>> open;
+  size_t depth = 0;
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+    size_t begin = at + (closing ? 2 : 1);
+    size_t end = begin;
+    while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
+    if (end == begin) continue;  // comment, declaration, stray "<"
+    std::string name(html.substr(begin, end - begin));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (leaves_depth_unchanged(name)) continue;
+    const size_t tag_end = html.find('>', end);
+    const bool self_closing = tag_end != std::string_view::npos && tag_end > 0 && html[tag_end - 1] == '/';
+    if (closing) {
+      auto it = open.find(name);
+      if (it != open.end() && it->second > 0) {
+        --it->second;
+        --depth;
+      }
+    } else if (!self_closing) {
+      ++open[name];
+      if (++depth > limit) return true;
+    }
+  }
+  return false;
+}
+
+// Real books nest a few dozen levels; browsers flatten beyond 512.
+constexpr size_t kMaxHtmlNesting = 4096;
+
+std::optional<std::string> html_body_text(std::string_view bytes) {
+  if (html_nesting_exceeds(bytes, kMaxHtmlNesting)) return std::nullopt;
+  const std::string utf8 = util::sanitize_utf8(bytes);
+  const GumboOptions options = html_options();
+  GumboOutputPtr output(gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
+  if (!output) return std::nullopt;
+  return gumbo_text(find_gumbo_body(output->root));
+}
+
+}  // namespace
+
+std::optional<std::string> body_text(std::string_view bytes, MarkupKind kind) {
+  std::optional<std::string> raw;
+  if (kind == MarkupKind::Xml && !uses_html_entities(bytes)) raw = xml_body_text(bytes);
+  if (!raw) raw = html_body_text(bytes);
+  if (!raw) return std::nullopt;
+  return collapse_whitespace(util::sanitize_utf8(*raw));
+}
+
+}  // namespace pelio::epub

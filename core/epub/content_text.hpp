@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelio::epub {
+
+enum class MarkupKind { Xml, Html };
+
+// The text of a content document's body (or of its root element when it
+// has no body, as in SVG), every run of white space collapsed to one blank,
+// trimmed, valid UTF-8. Block elements (paragraphs, headings, list items,
+// line breaks …) count as white space at their edges, so words of adjacent
+// blocks never run together; the text of <script> and <style>, which is
+// never shown, is left out. XML documents that are not well-formed, or that use
+// HTML's named entities, are read with the HTML parser instead, the way a
+// forgiving reader would still show them. nullopt when nothing could be
+// parsed, or when the markup nests too deeply to parse safely.
+std::optional<std::string> body_text(std::string_view bytes, MarkupKind kind);
+
+}  // namespace pelio::epub
