@@ -27,13 +27,24 @@ open(f"{sys.argv[1]}/whole.txt", "w").write(text)
 open(f"{sys.argv[1]}/sample.txt", "w").write(text[:40_000])
 PY
 
-seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+# Best of three wall-clock runs of a command, in seconds.
+best_of_3() {
+  local best="" start end took
+  for _ in 1 2 3; do
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    took=$(echo "$end - $start" | bc -l)
+    if [[ -z "$best" ]] || (( $(echo "$took < $best" | bc -l) )); then best=$took; fi
+  done
+  echo "$best"
+}
 peer_loop() { for ((i = 0; i < $2; i++)); do wc -w "$1"; done; }
 
 report() {  # name file runs goal
   local ours peer
-  ours=$(seconds "$tool" "$2" "$3")
-  peer=$(seconds peer_loop "$2" "$3")
+  ours=$(best_of_3 "$tool" "$2" "$3")
+  peer=$(best_of_3 peer_loop "$2" "$3")
   LC_ALL=C printf '%s: ours %.3f s, peer %.3f s, ratio %.2f (goal <= %s)\n' \
     "$1" "$ours" "$peer" "$(echo "$ours / $peer" | bc -l)" "$4"
 }
