@@ -1,7 +1,21 @@
 #include "core_modules.hpp"
 
+#include "analysis/analysis_commands.hpp"
+#include "epub/epub_commands.hpp"
+#include "net/net_commands.hpp"
+#include "pdf/pdf_commands.hpp"
+#include "storage/storage_commands.hpp"
+#include "text/text_commands.hpp"
+
 namespace pelio::host {
 
-void register_core_modules(shell::CommandRegistry&, shell::CoreContext&) {}
+void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext& context) {
+  storage::register_storage_commands(commands, context);
+  net::register_net_commands(commands, context);
+  text::register_text_commands(commands, context);
+  pdf::register_pdf_commands(commands, context);
+  epub::register_epub_commands(commands, context);
+  analysis::register_analysis_commands(commands, context);
+}
 
 }  // namespace pelio::host
