@@ -1,11 +1,38 @@
 // The main front-end script: wires the frame, the open pipeline and the
-// shared interface helpers, then runs the deferred start-up step.
+// shared interface helpers, installs every feature, then runs the deferred
+// start-up step.
 import { openFileFromButton, openFileOfType } from './reader/open-buttons';
+import { fitWidth, goToPage, nextPage, prevPage, toggleSpread, zoomIn, zoomOut } from './reader/navigation';
 import { loadFile } from './reader/open-pipeline';
 import { bindActionControls, registerActions } from './shell/actions';
+import { byId } from './shell/dom';
 import { notify } from './shell/notify';
 import { toggleSidebar, togglePanel } from './shell/side-columns';
 import { runDeferredStartup, STARTUP_DELAY_MS } from './shell/startup';
+
+/**
+ * Every feature folder may hold an install.ts whose `install()` registers its
+ * loaders, navigators, hooks, actions and start-up steps. They run in the
+ * order of their `order` export (lowest first), then by path.
+ */
+interface FeatureModule {
+  install(): void;
+  order?: number;
+}
+const features = import.meta.glob<FeatureModule>('./*/install.ts', { eager: true });
+
+function installFeatures(): void {
+  const ordered = Object.entries(features).sort(
+    ([pathA, a], [pathB, b]) => (a.order ?? 50) - (b.order ?? 50) || pathA.localeCompare(pathB),
+  );
+  for (const [path, feature] of ordered) {
+    try {
+      feature.install();
+    } catch (error) {
+      console.error(`installing ${path} failed:`, error);
+    }
+  }
+}
 
 function wireFrame(): void {
   registerActions({
@@ -15,8 +42,18 @@ function wireFrame(): void {
     closeSidebar: () => toggleSidebar(false),
     togglePanel: () => togglePanel(),
     closePanel: () => togglePanel(false),
+    prevPage: () => prevPage(),
+    nextPage: () => nextPage(),
+    zoomIn: () => zoomIn(),
+    zoomOut: () => zoomOut(),
+    fitWidth: () => fitWidth(),
+    toggleSpread: () => toggleSpread(),
   });
-  bindActionControls();
+  const pageInput = byId<HTMLInputElement>('page-input');
+  pageInput.addEventListener('change', () => {
+    const page = Number.parseInt(pageInput.value, 10);
+    if (Number.isFinite(page)) goToPage(page);
+  });
 }
 
 function reportSettingsSetAside(): void {
@@ -26,5 +63,7 @@ function reportSettingsSetAside(): void {
 
 window.loadFile = (file) => loadFile(file);
 wireFrame();
+installFeatures();
+bindActionControls();
 reportSettingsSetAside();
 setTimeout(() => void runDeferredStartup(), STARTUP_DELAY_MS);

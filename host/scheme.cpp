@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,7 +49,22 @@ bool has_extension(const std::string& path) {
   return path.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos;
 }
 
+// For front-end development, PELIO_FRONTEND_DIR serves a built front end
+// from a folder instead of the one compiled in, so the page can be rebuilt
+// without relinking the host.
+std::optional<shell::BlobPtr> frontend_file_from_folder(const char* folder, const std::string& path) {
+  if (path.find("..") != std::string::npos) return std::nullopt;
+  try {
+    return shell::read_file_blob(std::string(folder) + path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<shell::BlobPtr> frontend_file(const std::string& path) {
+  if (const char* folder = std::getenv("PELIO_FRONTEND_DIR"); folder && *folder) {
+    return frontend_file_from_folder(folder, path);
+  }
   const std::string resource = std::string(kResourceRoot) + path;
   GBytesPtr bytes(g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!bytes) return std::nullopt;

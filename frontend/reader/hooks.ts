@@ -22,6 +22,22 @@ export interface ReaderHooks {
   computeContentHash(bytes: HostBytes): Promise<string | null>;
   /** Stores freshly read bytes for a library record whose stored copy was missing. */
   restoreStoredBytes(libraryId: string, bytes: HostBytes): Promise<void>;
+
+  // Completion steps of an open.
+  runNLP(): Promise<void>;
+  restoreHighlights(): void;
+  loadSessions(): void;
+  showSavePrompt(): void;
+
+  // Navigation and status.
+  setFontSize(size: number): void;
+  openTypographyDrawer(): void;
+  updateLibraryProgress(position: { libraryId: string; page: number; totalPages: number }): Promise<void>;
+  updateReadingStripActive(): void;
+  startSession(): void;
+  showBundleBanner(): void;
+  applyGutenbergMeta(): void;
+  registerOpenTab(): void;
 }
 
 const registered: Partial<ReaderHooks> = {};

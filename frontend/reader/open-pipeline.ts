@@ -8,6 +8,7 @@ import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { FORMAT_NAMES, getFileType, type FileType } from './file-types';
 import { hooks } from './hooks';
 import { EmptyDocumentError, loaderFor } from './loaders';
+import { flushPositionSave } from './navigation';
 import {
   resetReaderControls,
   restoreDefaultLayout,
@@ -37,6 +38,7 @@ export function currentOpenGeneration(): number {
 
 /** Clears the previous document. Hand-over values in `keep` belong to the open in progress. */
 export function resetReader(keep: HandOver = {}): void {
+  flushPositionSave();
   hooks.run('ttsStop');
   hooks.run('endSession');
   state._pendingLibrarySave = null;
