@@ -11,7 +11,7 @@ import { toggleSidebar, togglePanel } from './shell/side-columns';
 import { runDeferredStartup, STARTUP_DELAY_MS } from './shell/startup';
 
 /**
- * Every feature folder may hold an install.ts whose `install()` registers its
+ * Every feature folder (at any depth) may hold an install.ts whose `install()` registers its
  * loaders, navigators, hooks, actions and start-up steps. They run in the
  * order of their `order` export (lowest first), then by path.
  */
@@ -19,7 +19,7 @@ interface FeatureModule {
   install(): void;
   order?: number;
 }
-const features = import.meta.glob<FeatureModule>('./*/install.ts', { eager: true });
+const features = import.meta.glob<FeatureModule>('./**/install.ts', { eager: true });
 
 function installFeatures(): void {
   const ordered = Object.entries(features).sort(
