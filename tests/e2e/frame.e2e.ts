@@ -1,4 +1,4 @@
-import { mkdirSync, truncateSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -124,5 +124,25 @@ describe('window frame and open pipeline', () => {
     await withPelio([], async (browser) => {
       expect(await browser.execute(() => localStorage.getItem('pelio_theme'))).toBe('sepia');
     });
+  });
+
+  it('keeps a damaged settings file aside and starts with defaults', async () => {
+    const dataDir = join(driver.home, 'data');
+    mkdirSync(dataDir, { recursive: true });
+    writeFileSync(join(dataDir, 'pelio-settings.json'), '{"pelio_theme": ');
+    await withPelio([], async (browser) => {
+      const message = await browser.waitUntil(
+        async () => {
+          const text = await browser.execute(() => document.getElementById('toast')?.textContent ?? '');
+          return text.startsWith('Settings file was damaged') ? text : false;
+        },
+        { timeout: 8_000 },
+      );
+      expect(message).toMatch(/kept as pelio-settings\.json\.corrupt-\d+/);
+      expect(await browser.execute(() => localStorage.getItem('pelio_theme'))).toBeNull();
+    });
+    const aside = readdirSync(dataDir).filter((name) => name.startsWith('pelio-settings.json.corrupt-'));
+    expect(aside).toHaveLength(1);
+    expect(readFileSync(join(dataDir, aside[0]!), 'utf8')).toBe('{"pelio_theme": ');
   });
 });
