@@ -10,6 +10,7 @@
 #include "epub/text_whitespace.hpp"
 #include "epub/xml_util.hpp"
 #include "util/utf.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::epub {
 namespace {
@@ -182,8 +183,7 @@ bool html_nesting_exceeds(std::string_view html, size_t limit) {
     size_t end = begin;
     while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
     if (end == begin) continue;  // comment, declaration, stray "<"
-    std::string name(html.substr(begin, end - begin));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = util::ascii_lower(html.substr(begin, end - begin));
     if (leaves_depth_unchanged(name)) continue;
     const size_t tag_end = html.find('>', end);
     const bool self_closing = tag_end != std::string_view::npos && tag_end > 0 && html[tag_end - 1] == '/';

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "net/curl_handles.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::net {
 namespace {
@@ -14,13 +15,6 @@ std::string url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
   if (curl_url_get(url, part, &raw, flags) != CURLUE_OK) return {};
   const CurlString owned(raw);
   return owned ? std::string(owned.get()) : std::string();
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 bool is_token_char(unsigned char c) {
@@ -39,10 +33,10 @@ HttpUrl parse_http_url(const std::string& url) {
   if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK)
     throw HttpError("Invalid URL");
   HttpUrl result;
-  result.scheme = ascii_lower(url_part(parsed.get(), CURLUPART_SCHEME));
+  result.scheme = util::ascii_lower(url_part(parsed.get(), CURLUPART_SCHEME));
   if (result.scheme != "http" && result.scheme != "https")
     throw HttpError("Unsupported URL scheme \"" + result.scheme + "\": only http and https are allowed");
-  result.host = ascii_lower(url_part(parsed.get(), CURLUPART_HOST));
+  result.host = util::ascii_lower(url_part(parsed.get(), CURLUPART_HOST));
   if (result.host.empty()) throw HttpError("Invalid URL");
   result.port = url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   result.text = url_part(parsed.get(), CURLUPART_URL);
@@ -52,7 +46,7 @@ HttpUrl parse_http_url(const std::string& url) {
 std::string normalise_method(std::string_view method) {
   if (!is_token(method)) throw HttpError("Invalid HTTP method");
   static constexpr std::array<std::string_view, 6> kStandard = {"delete", "get", "head", "options", "post", "put"};
-  const std::string lower = ascii_lower(method);
+  const std::string lower = util::ascii_lower(method);
   if (std::find(kStandard.begin(), kStandard.end(), lower) == kStandard.end()) return std::string(method);
   std::string upper = lower;
   std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -74,10 +68,7 @@ void check_body_allowed(std::string_view method, const shell::BlobPtr& body) {
 }
 
 bool header_name_is(std::string_view name, std::string_view wanted) {
-  return name.size() == wanted.size() &&
-         std::equal(name.begin(), name.end(), wanted.begin(), [](unsigned char a, unsigned char b) {
-           return std::tolower(a) == std::tolower(b);
-         });
+  return util::ascii_iequals(name, wanted);
 }
 
 bool has_header(const HeaderList& headers, std::string_view name) {

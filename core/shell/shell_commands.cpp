@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include "util/ascii.hpp"
 
 namespace pelio::shell {
 namespace {
@@ -83,8 +84,7 @@ void register_stores(CommandRegistry& commands, CoreContext& context, ShellState
 }  // namespace
 
 bool is_openable_url(std::string_view url) {
-  std::string lower(url.substr(0, 8));
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = util::ascii_lower(url.substr(0, 8));
   return lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("mailto:");
 }
 

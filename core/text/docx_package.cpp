@@ -7,6 +7,7 @@
 #include "archive/archive_path.hpp"
 #include "text/base64.hpp"
 #include "text/ooxml.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::text {
 namespace {
@@ -22,8 +23,7 @@ std::string relationships_path_of(const std::string& part_path) {
 std::optional<std::string> image_mime_type(std::string_view path) {
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  std::string ext(path.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string ext = util::ascii_lower(path.substr(dot + 1));
   if (ext == "png") return "image/png";
   if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return "image/jpeg";
   if (ext == "gif") return "image/gif";

@@ -5,15 +5,10 @@
 #include <charconv>
 
 #include "text/ooxml.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::text {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 int to_int(std::string_view s, int fallback) {
   int value = fallback;
@@ -23,7 +18,7 @@ int to_int(std::string_view s, int fallback) {
 
 // "heading 2" / "Heading2" -> 2, "Title" -> 1.
 int heading_level_of_name(std::string_view name) {
-  std::string n = lower(name);
+  std::string n = util::ascii_lower(name);
   n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
   if (n == "title") return 1;
   if (n.size() == 8 && n.starts_with("heading") && n[7] >= '1' && n[7] <= '6') return n[7] - '0';

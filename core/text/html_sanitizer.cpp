@@ -12,6 +12,7 @@
 #include "text/style_filter.hpp"
 #include "text/url_policy.hpp"
 #include "util/utf.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::text {
 namespace {
@@ -31,17 +32,11 @@ GumboTree parse(std::string_view html) {
   return GumboTree(output);
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 std::string element_name(const GumboElement& element) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
   GumboStringPiece piece = element.original_tag;
   gumbo_tag_from_original_text(&piece);
-  return lower(std::string_view(piece.data, piece.length));
+  return util::ascii_lower(std::string_view(piece.data, piece.length));
 }
 
 // ---- policy ----------------------------------------------------------------
@@ -218,7 +213,7 @@ class Sanitizer {
   // Only the read-only check boxes of task lists survive; no other control.
   Action open_checkbox(const GumboElement& element) {
     const GumboAttribute* type = find_attribute(element, "type");
-    if (!type || lower(type->value) != "checkbox") return Action::Drop;
+    if (!type || util::ascii_lower(type->value) != "checkbox") return Action::Drop;
     begin_tag("input");
     r_.html += " type=\"checkbox\" disabled";
     if (find_attribute(element, "checked")) r_.html += " checked";
@@ -235,7 +230,7 @@ class Sanitizer {
     begin_tag(svg_name);
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      write_svg_attribute(svg_name, lower(attribute->name), attribute->value);
+      write_svg_attribute(svg_name, util::ascii_lower(attribute->name), attribute->value);
     }
     end_tag(svg_name, frame);
     return Action::Keep;
@@ -258,7 +253,7 @@ class Sanitizer {
     const auto own = specific.find(name);
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      const std::string attr = lower(attribute->name);
+      const std::string attr = util::ascii_lower(attribute->name);
       const std::string_view value = attribute->value;
       if (attr == "id") {
         if (!value.empty()) write_attribute("id", document_id(value));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <vector>
+#include "util/ascii.hpp"
 
 namespace pelio::text {
 namespace {
@@ -34,9 +35,7 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string lower_trimmed(std::string_view s) {
-  std::string out(trimmed(s));
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
+  return util::ascii_lower(trimmed(s));
 }
 
 std::string without_comments(std::string_view css) {

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include "util/ascii.hpp"
 
 namespace pelio::text {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ std::string url_scheme(std::string_view normalized) {
   if (normalized.empty() || !std::isalpha(static_cast<unsigned char>(normalized[0]))) return {};
   for (size_t i = 1; i < normalized.size(); ++i) {
     const auto c = static_cast<unsigned char>(normalized[i]);
-    if (c == ':') return lower(normalized.substr(0, i));
+    if (c == ':') return util::ascii_lower(normalized.substr(0, i));
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
   }
   return {};
@@ -48,7 +43,7 @@ bool is_allowed_link(std::string_view normalized) {
 }
 
 bool is_inline_image(std::string_view normalized) {
-  return url_scheme(normalized) == "data" && lower(normalized.substr(0, 11)) == "data:image/";
+  return url_scheme(normalized) == "data" && util::ascii_lower(normalized.substr(0, 11)) == "data:image/";
 }
 
 bool is_relative_path(std::string_view normalized) {
