@@ -8,6 +8,7 @@
 
 #include "text/html_sanitizer.hpp"
 #include "text/url_policy.hpp"
+#include "util/utf.hpp"
 
 namespace pelio::text {
 namespace {
@@ -50,22 +51,8 @@ void append_url(std::string& out, std::string_view url) {
 }
 
 void append_code_point(std::string& out, unsigned cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  // NUL is never passed through (CommonMark replaces it).
+  util::append_utf8(out, cp == 0 ? 0xFFFD : cp);
 }
 
 // "&#123;" / "&#x1F600;" -> its UTF-8 text.

@@ -45,7 +45,10 @@ char32_t decode_one(std::string_view s, size_t& i) {
   return cp;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -62,8 +65,6 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
-
-}  // namespace
 
 std::string sanitize_utf8(std::string_view bytes) {
   std::string out;

@@ -14,6 +14,10 @@ std::string sanitize_utf8(std::string_view bytes);
 std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
 
+// Appends one code point as UTF-8; surrogates and values past U+10FFFF
+// become U+FFFD.
+void append_utf8(std::string& out, char32_t code_point);
+
 // Number of UTF-16 code units the (valid) UTF-8 text occupies.
 size_t utf16_length(std::string_view utf8);
 
