@@ -1,6 +1,5 @@
 #include "storage/book_file_store.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,19 +14,6 @@ namespace {
 
 [[noreturn]] void throw_os_error(int err) { throw shell::CommandError(std::system_category().message(err)); }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -45,12 +31,18 @@ void BookFileStore::save(std::string_view id, std::span<const std::byte> bytes) 
   const auto path = path_of(id);
   try {
     util::write_file_atomically(path, bytes);
-  } catch (const std::runtime_error& error) {
-    throw shell::CommandError(error.what());
+  } catch (const std::system_error& error) {
+    throw shell::CommandError(error.code().message());
   }
 }
 
-shell::BlobPtr BookFileStore::load(std::string_view id) const { return read_file_or_os_error(path_of(id)); }
+shell::BlobPtr BookFileStore::load(std::string_view id) const {
+  try {
+    return shell::make_memory_blob(util::read_file(path_of(id)));
+  } catch (const std::system_error& error) {
+    throw shell::CommandError(error.code().message());
+  }
+}
 
 void BookFileStore::remove(std::string_view id) const {
   // unlink, not remove: a folder under that name is never deleted.
@@ -65,28 +57,6 @@ bool BookFileStore::exists(std::string_view id) const noexcept {
   } catch (...) {
     return false;
   }
-}
-
-shell::BlobPtr read_file_or_os_error(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw_os_error(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw_os_error(errno);
-  if (S_ISDIR(info.st_mode)) throw_os_error(EISDIR);
-
-  std::string data;
-  if (info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw_os_error(errno);
-    }
-    data.append(chunk, static_cast<size_t>(n));
-  }
-  return shell::make_memory_blob(std::move(data));
 }
 
 }  // namespace pelio::storage

@@ -34,8 +34,4 @@ class BookFileStore {
   std::filesystem::path folder_;
 };
 
-// Reads a whole file; throws CommandError whose text is the operating
-// system's description of the failure ("No such file or directory").
-shell::BlobPtr read_file_or_os_error(const std::filesystem::path& path);
-
 }  // namespace pelio::storage

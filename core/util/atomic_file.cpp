@@ -8,12 +8,13 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 namespace pelio::util {
 namespace {
 
-std::runtime_error os_error(const std::string& what, int err) {
-  return std::runtime_error(what + ": " + std::strerror(err));
+std::system_error os_error(const std::string& what, int err) {
+  return std::system_error(err, std::generic_category(), what);
 }
 
 class FileDescriptor {
@@ -50,7 +51,7 @@ void write_file_atomically(const std::filesystem::path& path, std::span<const st
   const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error(ec.message());
+  if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
 
   const auto temp = std::filesystem::path(path.string() + temp_suffix());
   FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

@@ -8,13 +8,13 @@ namespace pelio::util {
 
 // Writes `bytes` to `path` so that readers see either the old file or the
 // whole new one: temporary file in the same folder, flush to disk, rename.
-// Creates missing parent folders. Throws std::runtime_error with the
-// operating system's description on failure.
+// Creates missing parent folders. Throws std::system_error (a
+// std::runtime_error) whose code is the operating system's error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 void write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
-// Reads a whole file. Throws std::runtime_error with the operating system's
-// description on failure.
+// Reads a whole file. Throws std::system_error (a std::runtime_error) whose
+// code is the operating system's error on failure.
 std::string read_file(const std::filesystem::path& path);
 
 }  // namespace pelio::util
