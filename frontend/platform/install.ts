@@ -1,0 +1,28 @@
+import { registerHooks } from '../reader/hooks';
+import { registerStartupStep } from '../shell/startup';
+import { exposeForAutomation } from './automation';
+import { computeContentHash } from './book-keys';
+import {
+  findLibraryIdByBookId,
+  findLibraryIdByContentHash,
+  restoreStoredBytes,
+  updateLibraryProgress,
+} from './library-hooks';
+import { checkStorageHealth, loadPersisted, moveFullTextsOutOfSettings } from './persistence';
+
+/** Runs before every other feature: the persisted settings are in place before any view is built. */
+export const order = 0;
+
+export function install(): void {
+  loadPersisted();
+  void moveFullTextsOutOfSettings().catch((error) => console.error('moving book texts failed:', error));
+  registerHooks({
+    findLibraryIdByBookId,
+    findLibraryIdByContentHash,
+    computeContentHash,
+    restoreStoredBytes,
+    updateLibraryProgress,
+  });
+  registerStartupStep('storageCheck', checkStorageHealth);
+  exposeForAutomation();
+}

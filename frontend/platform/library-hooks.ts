@@ -1,0 +1,54 @@
+import { state } from '../reader/state';
+import { cleanFileName } from '../reader/titles';
+import type { HostBytes } from '../src/bridge/host-bytes';
+import { idWithContentHash, libGet, libGetAll, libPut } from './library';
+import { PelioStorage } from './storage';
+
+/** Library id of the record stored under this key, if any. */
+export async function findLibraryIdByBookId(key: string): Promise<string | null> {
+  return (await libGet(key))?.id ?? null;
+}
+
+/** Library id of a record with this content fingerprint, if any. */
+export async function findLibraryIdByContentHash(hash: string): Promise<string | null> {
+  return idWithContentHash(await libGetAll(), hash);
+}
+
+/** Stores freshly read bytes for a library record whose stored copy was missing. */
+export async function restoreStoredBytes(libraryId: string, bytes: HostBytes): Promise<void> {
+  const record = await libGet(libraryId);
+  if (!record) throw new Error(`Library record ${libraryId} not found`);
+  const stored = await PelioStorage.saveFile(record, bytes, 'local');
+  if (!stored._shellFs) throw new Error('No bytes to store');
+  await libPut(stored);
+}
+
+export interface ReadingPosition {
+  libraryId: string;
+  page: number;
+  totalPages: number;
+}
+
+/**
+ * Writes a reading position into its book's record (re-read by id, written
+ * back whole). A record that is gone stays gone. Title and fingerprint of
+ * the open book are taken over only while that book is still the one the
+ * position belongs to.
+ */
+export async function updateLibraryProgress(position: ReadingPosition): Promise<void> {
+  const openBook =
+    state._libId === position.libraryId
+      ? { title: state.bookTitle, fileName: state.fileName, contentHash: state._contentHash }
+      : null;
+  const record = await libGet(position.libraryId);
+  if (!record) return;
+  const updated = {
+    ...record,
+    lastPage: position.page || 1,
+    totalPages: position.totalPages || record.totalPages,
+    lastOpened: Date.now(),
+  };
+  if (openBook?.title && openBook.title !== cleanFileName(openBook.fileName)) updated.title = openBook.title;
+  if (openBook?.contentHash && !record.contentHash) updated.contentHash = openBook.contentHash;
+  await libPut(updated);
+}
