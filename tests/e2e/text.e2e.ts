@@ -1,0 +1,280 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { crc32, deflateRawSync } from 'node:zlib';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver, toastText } from './harness';
+
+const driver = new PelioDriver();
+let files: string;
+
+beforeAll(async () => {
+  await driver.start();
+  files = join(driver.home, 'files');
+  mkdirSync(files, { recursive: true });
+});
+afterAll(() => driver.stop());
+
+async function openFile(name: string, content: string | Buffer, run: (browser: Browser) => Promise<void>) {
+  const path = join(files, name);
+  writeFileSync(path, content);
+  const browser = await driver.launch([path], { width: 1300, height: 900 });
+  try {
+    await run(browser);
+  } finally {
+    await browser.deleteSession();
+  }
+}
+
+/** Waits until the document is shown: overlay gone and `selector` in the text viewer. */
+async function waitShown(browser: Browser, selector: string): Promise<void> {
+  await browser.waitUntil(
+    () =>
+      browser.execute(
+        (sel: string) =>
+          !document.getElementById('loading-overlay')!.classList.contains('visible') &&
+          document.querySelector(`#txt-viewer ${sel}`) !== null,
+        selector,
+      ),
+    { timeout: 15_000, timeoutMsg: `${selector} never shown` },
+  );
+}
+
+const text = (browser: Browser, selector: string) =>
+  browser.execute((sel: string) => document.querySelector(sel)?.textContent ?? null, selector);
+const tocEntries = (browser: Browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll('#toc-list .toc-item')].map((item) => [
+      item.querySelector('.toc-label')?.textContent,
+      item.querySelector('.toc-page')?.textContent,
+    ]),
+  );
+const navLabel = (browser: Browser) => text(browser, '#txt-viewer .txt-nav-label');
+
+// ---- fixtures -------------------------------------------------------------
+
+const BODY_WORDS = 'the keeper climbed the stair and watched the grey sea roll under a low sky'.split(' ');
+function prose(words: number): string {
+  const out: string[] = [];
+  for (let i = 0; i < words; i++) {
+    out.push(BODY_WORDS[i % BODY_WORDS.length]!);
+    if (i % 50 === 49) out.push('\n\n');
+    else if (i % 10 === 9) out.push('\n');
+    else out.push(' ');
+  }
+  return out.join('').trim();
+}
+
+/** A ZIP archive of deflated entries. */
+function zip(entries: Record<string, string>): Buffer {
+  const locals: Buffer[] = [];
+  const centrals: Buffer[] = [];
+  let offset = 0;
+  for (const [name, content] of Object.entries(entries)) {
+    const data = Buffer.from(content, 'utf8');
+    const packed = deflateRawSync(data);
+    const nameBytes = Buffer.from(name, 'utf8');
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(8, 8);
+    local.writeUInt16LE(0x21, 12);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(packed.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(nameBytes.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(8, 10);
+    central.writeUInt16LE(0x21, 14);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(packed.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, packed);
+    centrals.push(central, nameBytes);
+    offset += local.length + nameBytes.length + packed.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(Object.keys(entries).length, 8);
+  end.writeUInt16LE(Object.keys(entries).length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const heading = (title: string) => `<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>${title}</w:t></w:r></w:p>`;
+const para = (words: string) => `<w:p><w:r><w:t xml:space="preserve">${words}</w:t></w:r></w:p>`;
+const boldPara = (plain: string, bold: string) =>
+  `<w:p><w:r><w:t xml:space="preserve">${plain} </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>${bold}</w:t></w:r></w:p>`;
+
+/** A minimal Word document: two headings and 11 paragraphs, 13 blocks in all. */
+function docx(): Buffer {
+  const blocks = [
+    heading('Introduction'),
+    boldPara('The survey began in spring with', 'three field teams'),
+    ...Array.from({ length: 7 }, (_, i) => para(`Introductory paragraph ${i + 2} about the coast.`)),
+    heading('Methods'),
+    ...Array.from({ length: 3 }, (_, i) => para(`Methods paragraph ${i + 1} about sampling.`)),
+  ];
+  return zip({
+    '[Content_Types].xml':
+      '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
+      '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>' +
+      '<Default Extension="xml" ContentType="application/xml"/>' +
+      '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
+    '_rels/.rels':
+      '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+      '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+    'word/document.xml': `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="${W}"><w:body>${blocks.join('')}</w:body></w:document>`,
+  });
+}
+
+// Every way a document could try to run script or leave the page.
+const HOSTILE_HTML = `
+<script>window.__pwned = 'script'; alert('script');</script>
+<img src="missing.png" onerror="window.__pwned = 'onerror'; alert('onerror')">
+<p><a id="js-link" href="javascript:window.__pwned='link';alert('link')">a javascript link</a></p>
+<p id="click-me" onclick="window.__pwned='click'">a paragraph with a click handler</p>
+<iframe srcdoc="<script>parent.__pwned='frame'</script>"></iframe>
+<svg><script>window.__pwned = 'svg'</script></svg>
+<img src="http://127.0.0.1:9/remote.png">`;
+
+const HTML_BOOK = `<!doctype html><html><head><title>  The Hostile Almanac </title>
+<meta http-equiv="refresh" content="0;url=http://127.0.0.1:9/"><base href="http://127.0.0.1:9/"></head>
+<body><h1>Almanac of Tides</h1><p>The condition=3 reading stays exactly as written.</p>${HOSTILE_HTML}</body></html>`;
+
+const MARKDOWN = `# Garden Notes
+
+The condition=3 reading stays exactly as written.
+
+| Bed | Crop |
+| --- | ---- |
+| North | Beans |
+
+- [x] sow the beans
+
+[a markdown javascript link](javascript:window.__pwned='md-link')
+${HOSTILE_HTML}
+`;
+
+/** Nothing of the document ran: no global set, no alert, still on the reader's own page. */
+async function expectNothingRan(browser: Browser, startUrl: string): Promise<void> {
+  await browser.execute(() => {
+    document.getElementById('js-link')?.click();
+    document.getElementById('click-me')?.click();
+  });
+  await browser.pause(500);
+  await expect(browser.getAlertText()).rejects.toThrow();
+  expect(await browser.execute(() => (window as unknown as { __pwned?: string }).__pwned ?? null)).toBeNull();
+  expect(await browser.getUrl()).toBe(startUrl);
+  const leftovers = await browser.execute(() => {
+    const viewer = document.getElementById('txt-viewer')!;
+    const handlers = [...viewer.querySelectorAll('*')].filter((el) => [...el.attributes].some((a) => /^on/i.test(a.name)));
+    return {
+      dangerous: viewer.querySelectorAll('script, iframe, meta, base, form').length,
+      handlers: handlers.length,
+      scriptUrls: viewer.querySelectorAll('[href^="javascript" i], [src^="javascript" i]').length,
+      remote: viewer.querySelectorAll('[src^="http" i]').length,
+    };
+  });
+  expect(leftovers).toEqual({ dangerous: 0, handlers: 0, scriptUrls: 0, remote: 0 });
+}
+
+const TOC_PLACEHOLDER = 'Open a book to see the table of contents';
+
+describe('text documents', () => {
+  it('opens a plain text with its title, chapters and pages, and turns pages', async () => {
+    const book = `The Lighthouse Keeper\n\nchapter one The Lamp\n\n${prose(700)}\n\nchapter two The Storm\n\n${prose(700)}\n`;
+    await openFile('lighthouse.txt', book, async (browser) => {
+      await waitShown(browser, '.txt-nav');
+      expect(await text(browser, '#book-title')).toBe('The Lighthouse Keeper');
+      expect(await text(browser, '#page-total')).toBe('/ 3');
+      expect(await text(browser, '#txt-viewer .txt-page-content p')).toBe('The Lighthouse Keeper');
+      expect(await navLabel(browser)).toBe('Page 1 of 3');
+      expect(await browser.$('button=← Previous').isEnabled()).toBe(false);
+      expect(await tocEntries(browser)).toEqual([
+        ['chapter one The Lamp', '1'],
+        ['chapter two The Storm', '3'],
+      ]);
+
+      await browser.$('button=Next →').click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 3');
+      expect(await browser.$('#page-input').getValue()).toBe('2');
+      expect(await text(browser, '#stat-pct')).toBe('67%');
+      expect(await browser.$('button=← Previous').isEnabled()).toBe(true);
+
+      await (await browser.$$('#toc-list .toc-item'))[1]!.click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 3 of 3');
+      expect(await browser.$('button=Next →').isEnabled()).toBe(false);
+      // The last page holds the end of the book (the entry's page follows its rank, not its offset).
+      const page3 = ((await text(browser, '#txt-viewer .txt-page-content')) ?? '').replace(/\s+/g, '');
+      expect(page3.length).toBeGreaterThan(100);
+      expect(book.replace(/\s+/g, '').endsWith(page3)).toBe(true);
+    });
+  });
+
+  it('opens a Word document as pages of eight blocks with its headings as contents', async () => {
+    await openFile('field-report.docx', docx(), async (browser) => {
+      await waitShown(browser, '.txt-page-content h1');
+      expect(await text(browser, '#book-title')).toBe('Field Report');
+      expect(await text(browser, '#page-total')).toBe('/ 2');
+      expect(await text(browser, '#txt-viewer .txt-page-content h1')).toBe('Introduction');
+      expect(await text(browser, '#txt-viewer .txt-page-content :is(b, strong)')).toBe('three field teams');
+      expect(await browser.$$('#txt-viewer .txt-page-content > *').length).toBe(8);
+      expect(await tocEntries(browser)).toEqual([
+        ['Introduction', '1'],
+        ['Methods', '2'],
+      ]);
+      await browser.$('button=Next →').click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 2');
+      expect(await text(browser, '#txt-viewer .txt-page-content h1')).toBe('Methods');
+      expect(await browser.$$('#txt-viewer .txt-page-content > *').length).toBe(5);
+    });
+  });
+
+  it('refuses an old binary Word document and shows the drop zone again', async () => {
+    const legacy = Buffer.concat([Buffer.from([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1]), Buffer.alloc(504)]);
+    await openFile('old-report.doc', legacy, async (browser) => {
+      const message = 'Legacy .doc files are not supported. Please save the document as .docx and try again.';
+      expect(await toastText(browser, message)).toBe(message);
+      expect(await browser.$('#drop-zone').isDisplayed()).toBe(true);
+    });
+  });
+
+  it('shows a hostile HTML book with its title and text, and runs none of it', async () => {
+    await openFile('almanac.html', HTML_BOOK, async (browser) => {
+      const startUrl = await browser.getUrl();
+      await waitShown(browser, '.doc-column.html-book h1');
+      expect(await text(browser, '#book-title')).toBe('The Hostile Almanac');
+      expect(await text(browser, '#page-total')).toBe('/ 1');
+      expect(await text(browser, '#txt-viewer h1')).toBe('Almanac of Tides');
+      expect(await text(browser, '#txt-viewer')).toContain('The condition=3 reading stays exactly as written.');
+      expect(await text(browser, '#txt-viewer')).toContain('a javascript link');
+      expect(await text(browser, '#toc-list')).toBe(TOC_PLACEHOLDER);
+      expect(await browser.$('#txt-viewer .txt-nav').isExisting()).toBe(false);
+      await expectNothingRan(browser, startUrl);
+    });
+  });
+
+  it('shows a hostile Markdown file rendered in its column, and runs none of it', async () => {
+    await openFile('garden-notes.md', MARKDOWN, async (browser) => {
+      const startUrl = await browser.getUrl();
+      await waitShown(browser, '.doc-column.markdown-body h1');
+      expect(await text(browser, '#book-title')).toBe('Garden Notes');
+      expect(await text(browser, '#page-total')).toBe('/ 1');
+      expect(await text(browser, '#txt-viewer .markdown-body h1')).toBe('Garden Notes');
+      expect(await text(browser, '#txt-viewer .markdown-body td')).toBe('North');
+      expect(await text(browser, '#txt-viewer')).toContain('The condition=3 reading stays exactly as written.');
+      expect(await text(browser, '#toc-list')).toBe(TOC_PLACEHOLDER);
+      await expectNothingRan(browser, startUrl);
+    });
+  });
+});
