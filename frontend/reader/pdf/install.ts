@@ -1,0 +1,23 @@
+import './pdf.css';
+import { registerEngineTeardown } from '../engine-teardown';
+import { registerLoader } from '../loaders';
+import { registerNavigator } from '../navigation';
+import { state } from '../state';
+import { loadPDF } from './load-pdf';
+import { pdfNavigator } from './pdf-navigator';
+import { releaseCurrentPdf } from './pdf-document';
+import { renderingPages, renderToken } from './render-token';
+
+/** Closes the open PDF when the reader resets; renders still on their way are dropped. */
+function destroyPdf(): void {
+  renderToken.advance();
+  renderingPages.clear();
+  releaseCurrentPdf();
+  state.pdfPageOffsets = null;
+}
+
+export function install(): void {
+  registerLoader('pdf', loadPDF);
+  registerNavigator('pdf', pdfNavigator);
+  registerEngineTeardown(destroyPdf);
+}

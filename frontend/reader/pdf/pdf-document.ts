@@ -1,0 +1,61 @@
+import { invoke } from '../../src/bridge/invoke';
+import { state } from '../state';
+
+/** A page's box in points, in the page's own coordinates (from `pdf_open`). */
+export interface PageBox {
+  x0: number;
+  y0: number;
+  width: number;
+  height: number;
+}
+
+/** An outline entry; `page` is 0-based, negative when the entry has no target. */
+export interface OutlineItem {
+  title: string;
+  page: number;
+  children: OutlineItem[];
+}
+
+/** An open PDF as the core describes it. */
+export interface PdfDocumentInfo {
+  docId: string;
+  pageCount: number;
+  title: string;
+  outline: OutlineItem[];
+  pages: PageBox[];
+}
+
+let openDocument: PdfDocumentInfo | null = null;
+
+/** Opens a PDF held in a host blob. */
+export function openPdf(blobId: string): Promise<PdfDocumentInfo> {
+  return invoke<PdfDocumentInfo>('pdf_open', { blobId });
+}
+
+/** Makes `doc` the reader's document; `state.pdfDoc` holds its id. */
+export function adoptPdf(doc: PdfDocumentInfo): void {
+  openDocument = doc;
+  state.pdfDoc = doc.docId;
+}
+
+/** The reader's open PDF, or null once the reader has let it go. */
+export function currentPdf(): PdfDocumentInfo | null {
+  return openDocument && openDocument.docId === state.pdfDoc ? openDocument : null;
+}
+
+/** Releases a document in the core; failures are only logged (the document is gone either way). */
+export function closePdf(docId: string): void {
+  invoke('pdf_close', { docId }).catch((error) => console.error('closing the PDF failed:', error));
+}
+
+/** Lets go of the reader's document. */
+export function releaseCurrentPdf(): void {
+  const doc = openDocument;
+  openDocument = null;
+  if (doc) closePdf(doc.docId);
+}
+
+/** The URL of a page image drawn at `scale` (1 = one pixel per point). */
+export function pageImageUrl(docId: string, page: number, scale: number): string {
+  return `pelio://app/pdf/${encodeURIComponent(docId)}/${page}.png?scale=${scale}`;
+}

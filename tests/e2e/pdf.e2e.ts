@@ -1,0 +1,257 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver } from './harness';
+
+// A small PDF writer for the fixtures: Helvetica text on 612 × 792 pages,
+// an optional title and outline, and a cross-reference table with exact offsets.
+interface OutlineEntry {
+  title: string;
+  page: number;
+  children?: OutlineEntry[];
+}
+interface PdfFixture {
+  title?: string;
+  pages: string[][];
+  outline?: OutlineEntry[];
+}
+
+const pdfString = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
+
+function makePdf({ title, pages, outline }: PdfFixture): Buffer {
+  const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
+  const add = (body = '') => objects.push(body);
+  const pageIds = pages.map((lines) => {
+    const shown = lines.map((line) => `${pdfString(line)} Tj T*`).join(' ');
+    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${shown} ET`;
+    const contentId = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    return add(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${contentId} 0 R >>`,
+    );
+  });
+  const addOutline = (items: OutlineEntry[], parent: number) => {
+    const ids = items.map(() => add());
+    items.forEach((item, i) => {
+      const kids = item.children?.length ? addOutline(item.children, ids[i]!) : null;
+      objects[ids[i]! - 1] =
+        `<< /Title ${pdfString(item.title)} /Parent ${parent} 0 R /Dest [${pageIds[item.page - 1]} 0 R /XYZ null null null]` +
+        (i > 0 ? ` /Prev ${ids[i - 1]} 0 R` : '') +
+        (i < ids.length - 1 ? ` /Next ${ids[i + 1]} 0 R` : '') +
+        (kids ? ` /First ${kids.first} 0 R /Last ${kids.last} 0 R /Count ${kids.count}` : '') +
+        ' >>';
+    });
+    const count = items.reduce((sum, item) => sum + 1 + (item.children?.length ?? 0), 0);
+    return { first: ids[0]!, last: ids[ids.length - 1]!, count };
+  };
+  let outlineRef = '';
+  if (outline?.length) {
+    const root = add();
+    const { first, last, count } = addOutline(outline, root);
+    objects[root - 1] = `<< /Type /Outlines /First ${first} 0 R /Last ${last} 0 R /Count ${count} >>`;
+    outlineRef = ` /Outlines ${root} 0 R`;
+  }
+  const info = add(`<< /Title ${pdfString(title ?? '')} /Producer (pelio tests) >>`);
+  objects[0] = `<< /Type /Catalog /Pages 2 0 R${outlineRef} >>`;
+  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageIds.length} >>`;
+
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const offset = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return offset;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R /Info ${info} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
+const pageLines = (count: number) =>
+  Array.from({ length: count }, (_, i) => [`Page ${i + 1} heading`, 'Quick brown fox jumps over the lazy dog']);
+
+const driver = new PelioDriver();
+let files: string;
+
+beforeAll(async () => {
+  await driver.start();
+  files = join(driver.home, 'files');
+  mkdirSync(files, { recursive: true });
+});
+afterAll(() => driver.stop());
+
+async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
+  const browser = await driver.launch(args);
+  try {
+    await run(browser);
+  } finally {
+    await browser.deleteSession();
+  }
+}
+
+/** Page numbers of the page views shown, top to bottom, once the overlay is gone. */
+const shownPages = (browser: Browser) =>
+  browser.execute(() =>
+    document.getElementById('loading-overlay')!.classList.contains('visible')
+      ? null
+      : [...document.querySelectorAll<HTMLElement>('#canvas-area .pdf-page-view')].map((view) => Number(view.dataset.page)),
+  );
+
+async function waitForPages(browser: Browser, expected: number[]): Promise<void> {
+  await browser.waitUntil(async () => JSON.stringify(await shownPages(browser)) === JSON.stringify(expected), {
+    timeout: 10_000,
+    timeoutMsg: `expected pages ${expected.join(',')}, saw ${JSON.stringify(await shownPages(browser))}`,
+  });
+}
+
+/** Types page numbers into the page field one after the other, without waiting in between. */
+const enterPages = (browser: Browser, pages: number[]) =>
+  browser.execute((list: number[]) => {
+    const input = document.getElementById('page-input') as HTMLInputElement;
+    for (const page of list) {
+      input.value = String(page);
+      input.dispatchEvent(new Event('change'));
+    }
+  }, pages);
+
+const pageField = (browser: Browser) => browser.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
+
+describe('PDF documents', () => {
+  it('opens fitted to width, selects words, follows the outline, turns pages and shows spreads', async () => {
+    const path = join(files, 'seven_pages.pdf');
+    writeFileSync(
+      path,
+      makePdf({
+        title: '  Seven Page Sample ',
+        pages: pageLines(7),
+        outline: [
+          { title: 'Opening', page: 1 },
+          { title: 'Middle part', page: 3, children: [{ title: 'Deep section', page: 5 }] },
+          { title: 'Ending', page: 7 },
+        ],
+      }),
+    );
+    await withPelio([path], async (browser) => {
+      await waitForPages(browser, [1]);
+      expect(await browser.execute(() => document.getElementById('book-title')!.textContent)).toBe('Seven Page Sample');
+      expect(await browser.execute(() => document.getElementById('page-total')!.textContent)).toBe('/ 7');
+
+      // Fit to width at open: (area width − 64) ÷ 612, and the page shown at 612 × 792 times that.
+      const fit = await browser.execute(() => {
+        const area = document.getElementById('canvas-area')!;
+        const view = area.querySelector('.pdf-page-view')!.getBoundingClientRect();
+        return { area: area.clientWidth, label: document.getElementById('zoom-val')!.textContent, width: view.width, height: view.height };
+      });
+      const zoom = Math.min(2.5, Math.max(0.4, (fit.area - 64) / 612));
+      expect(fit.label).toBe(`${Math.round(zoom * 100)}%`);
+      expect(fit.width).toBeCloseTo(612 * zoom, 0);
+      expect(fit.height).toBeCloseTo(792 * zoom, 0);
+
+      // Each word's span covers the word's box as the core reports it.
+      const geometry = await browser.executeAsync((done: (v: unknown) => void) => {
+        const view = document.querySelector<HTMLElement>('.pdf-page-view')!;
+        const layer = view.querySelector<HTMLElement>('.pdf-text-layer')!;
+        const docId = decodeURIComponent(view.querySelector('img')!.src.split('/pdf/')[1]!.split('/')[0]!);
+        const span = [...layer.querySelectorAll('span')].find((s) => s.textContent === 'brown ')!;
+        window
+          .PelioNative!.invoke('pdf_words', { docId, page: 1 })
+          .then((words) => {
+            const word = (words as { lines: { text: string; x0: number; y0: number; x1: number; y1: number }[][] }).lines
+              .flat()
+              .find((w) => w.text === 'brown ')!;
+            const at = layer.getBoundingClientRect();
+            const glyphs = document.createRange();
+            glyphs.setStart(span.firstChild!, 0);
+            glyphs.setEnd(span.firstChild!, 'brown'.length);
+            // Across: the characters without the trailing blank; down: the span's line box.
+            const across = glyphs.getBoundingClientRect();
+            const down = span.getBoundingClientRect();
+            done({
+              layerPage: layer.dataset.page,
+              span: [across.left - at.left, down.top - at.top, across.width, down.height],
+              word: [word.x0, word.y0, word.x1 - word.x0, word.y1 - word.y0],
+              gapBetweenLines: layer.textContent!.includes('heading Quick'),
+            });
+          })
+          .catch((error: Error) => done(error.message));
+      });
+      const { layerPage, span, word, gapBetweenLines } = geometry as {
+        layerPage: string;
+        span: number[];
+        word: number[];
+        gapBetweenLines: boolean;
+      };
+      expect(layerPage).toBe('1');
+      expect(gapBetweenLines).toBe(true);
+      // The word's characters (without the trailing blank) cover its box on the page image.
+      span.forEach((value, i) => expect(Math.abs(value - word[i]! * zoom)).toBeLessThan(0.5));
+
+      // The user selects a word on the page by double-clicking it.
+      const brown = await browser.$(() =>
+        [...document.querySelectorAll<HTMLElement>('.pdf-text-layer span')].find((s) => s.textContent === 'brown ')!,
+      );
+      await brown.doubleClick();
+      expect((await browser.execute(() => window.getSelection()!.toString())).trim()).toBe('brown');
+
+      // The contents list holds the outline, nested entries indented, and goes to the entry's page.
+      const entries = await browser.execute(() =>
+        [...document.querySelectorAll<HTMLElement>('#toc-list .toc-item')].map((e) => `${e.className}|${e.textContent}`),
+      );
+      expect(entries).toEqual(['toc-item|Opening', 'toc-item|Middle part', 'toc-item lvl2|Deep section', 'toc-item|Ending']);
+      await (await browser.$('#toc-list button.toc-item[data-page="5"]')).click();
+      await waitForPages(browser, [5]);
+      expect(await pageField(browser)).toBe('5');
+
+      // Five quick page turns: one page view, the last page asked for.
+      await enterPages(browser, [2, 6, 3, 7, 4]);
+      await waitForPages(browser, [4]);
+      await browser.pause(800);
+      expect(await shownPages(browser)).toEqual([4]);
+      expect(await pageField(browser)).toBe('4');
+
+      // Spread mode: the page and the next one above each other; on the last page of an odd document only that page.
+      await enterPages(browser, [7]);
+      await waitForPages(browser, [7]);
+      await (await browser.$('#spread-btn')).click();
+      await browser.pause(500);
+      await waitForPages(browser, [7]);
+      await enterPages(browser, [6]);
+      await waitForPages(browser, [6, 7]);
+      const stacked = await browser.execute(() => {
+        const [upper, lower] = [...document.querySelectorAll('.pdf-page-view')].map((v) => v.getBoundingClientRect());
+        return lower!.top - upper!.bottom;
+      });
+      expect(stacked).toBeCloseTo(12, 0);
+      await (await browser.$('#prev-btn')).click();
+      await waitForPages(browser, [4, 5]);
+    });
+  });
+
+  it('reports a file that is no PDF with the sanitised reason and the drop zone', async () => {
+    const broken = join(files, 'broken.pdf');
+    writeFileSync(broken, 'These bytes are plain text, not a PDF at all.\n');
+    await withPelio([broken], async (browser) => {
+      const toast = () => browser.execute(() => document.getElementById('toast')!.textContent ?? '');
+      await browser.waitUntil(async () => (await toast()).startsWith('Error opening PDF: '), { timeout: 10_000 });
+      expect(await toast()).not.toContain(files);
+      expect(await browser.$('#drop-zone').isDisplayed()).toBe(true);
+      expect(await browser.execute(() => document.getElementById('loading-overlay')!.classList.contains('visible'))).toBe(false);
+    });
+  });
+
+  it('lists every few pages of a PDF without an outline and keeps the file-name title over a short one', async () => {
+    const thirty = join(files, 'thirty_pages.pdf');
+    writeFileSync(thirty, makePdf({ title: 'AB', pages: pageLines(30) }));
+    await withPelio([thirty], async (browser) => {
+      await waitForPages(browser, [1]);
+      expect(await browser.execute(() => document.getElementById('book-title')!.textContent)).toBe('Thirty Pages');
+      const entries = await browser.execute(() =>
+        [...document.querySelectorAll<HTMLElement>('#toc-list .toc-item .toc-label')].map((e) => e.textContent),
+      );
+      expect(entries).toEqual(Array.from({ length: 15 }, (_, i) => `Page ${2 * i + 1}`));
+      await (await browser.$('#toc-list button.toc-item[data-page="29"]')).click();
+      await waitForPages(browser, [29]);
+    });
+  });
+});
