@@ -1,0 +1,99 @@
+import { currentOpenGeneration } from '../reader/open-pipeline';
+import { state, type ChapterEntry } from '../reader/state';
+import { notify } from '../shell/notify';
+import { sanitizeErrMsg } from '../shell/sanitize-error';
+import { invoke } from '../src/bridge/invoke';
+import { attachKeywordSparklines, type AnalysisReply, type WordData } from './analysis-result';
+import { updateAnalysisPanel } from './update-panel';
+
+export const MIN_ANALYSED_LENGTH = 50;
+export const ANALYSIS_START_DELAY_MS = 700;
+export const REFRESH_DELAY_MS = 50;
+/** The analysis measures the first 30 chapters that have text and draws the arc over the first 30. */
+const MEASURED_CHAPTERS = 30;
+
+export type AnalysisOutcome = 'published' | 'too-short' | 'stale';
+
+const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/**
+ * The chapters the analysis can look at: the first 30, and on to the 30th
+ * with text. Later chapters would only cross the bridge for nothing.
+ */
+function chaptersForAnalysis(chapters: ChapterEntry[]): { title: string; text: string }[] {
+  let end = Math.min(chapters.length, MEASURED_CHAPTERS);
+  let withText = chapters.slice(0, end).filter((chapter) => chapter.text).length;
+  while (end < chapters.length && withText < MEASURED_CHAPTERS) {
+    if (chapters[end]!.text) withText += 1;
+    end += 1;
+  }
+  return chapters.slice(0, end).map((chapter) => ({ title: chapter.title ?? '', text: chapter.text ?? '' }));
+}
+
+/**
+ * True while the document a run started for is still the open one. Runs are
+ * never cancelled, so a run that outlives its document must not publish its
+ * result over (or as the word count of) the next one.
+ */
+function documentGuard(): () => boolean {
+  const generation = currentOpenGeneration();
+  const { fullText, chapterTexts } = state;
+  return () =>
+    generation === currentOpenGeneration() && state.fullText === fullText && state.chapterTexts === chapterTexts;
+}
+
+function publish(reply: AnalysisReply): void {
+  const ranked = Object.entries(reply.wordRankMap).sort(([, a], [, b]) => a - b);
+  const freq = new Map<string, WordData>();
+  for (const [lemma] of ranked) {
+    const data = reply.wordFreqMap[lemma];
+    if (data) freq.set(lemma, { count: data.count, pos: data.pos });
+  }
+  state.wordFreqMap = freq;
+  state.wordRankMap = new Map(ranked);
+  attachKeywordSparklines(reply.nlp, reply.keywordSparklines ?? {});
+  state.nlp = reply.nlp;
+  updateAnalysisPanel();
+}
+
+/**
+ * Analyses the open document in core (a worker command, off the page's
+ * thread) and publishes the result with its word maps. A failure propagates
+ * to the caller and leaves the previous result in place.
+ */
+export async function analyseOpenDocument(): Promise<AnalysisOutcome> {
+  const text = state.fullText;
+  if (text.trim().length < MIN_ANALYSED_LENGTH) return 'too-short';
+  const stillCurrent = documentGuard();
+  const chapters = chaptersForAnalysis(state.chapterTexts);
+  await wait(ANALYSIS_START_DELAY_MS);
+  if (!stillCurrent()) return 'stale';
+  const reply = await invoke<AnalysisReply | null>('nlp_analyze', { text, chapters });
+  if (!stillCurrent()) return 'stale';
+  if (!reply) return 'too-short';
+  publish(reply);
+  return 'published';
+}
+
+export async function runNLP(): Promise<void> {
+  await analyseOpenDocument();
+}
+
+/** The "Re-run" action. Says whether the run worked; a run overtaken by another document says nothing. */
+export function refreshAnalysis(): void {
+  if (!state.fullText) {
+    notify('Open a book first');
+    return;
+  }
+  setTimeout(() => {
+    analyseOpenDocument().then(
+      (outcome) => {
+        if (outcome !== 'stale') notify('Analysis complete');
+      },
+      (error) => {
+        console.error('analysis failed:', error);
+        notify(`Analysis failed: ${sanitizeErrMsg(error)}`);
+      },
+    );
+  }, REFRESH_DELAY_MS);
+}
