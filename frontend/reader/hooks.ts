@@ -29,6 +29,9 @@ export interface ReaderHooks {
   loadSessions(): void;
   showSavePrompt(): void;
 
+  // Repainting the active search term on a freshly drawn PDF page.
+  paintPDFSearchHighlights(): void;
+
   // Navigation and status.
   setFontSize(size: number): void;
   openTypographyDrawer(): void;
@@ -38,6 +41,23 @@ export interface ReaderHooks {
   showBundleBanner(): void;
   applyGutenbergMeta(): void;
   registerOpenTab(): void;
+
+  // EPUB: forced book styles after a typography or theme change, and the
+  // highlight repaint after a section is laid out.
+  applyEpubStyles(): void;
+  reapplyEpubHighlights(): void;
+
+  // Analysis panel and word tools, and what they call in other features.
+  updateAnalysisPanel(): void;
+  renderThemesPanel(): void;
+  searchForWord(word: string): void;
+  renderNotesPanel(): void;
+  hideSelToolbar(): void;
+
+  // Marks on a freshly drawn text page.
+  applyTxtHighlights(container: HTMLElement, page: number): void;
+  highlightSearchInTxt(query: string): void;
+  renderMarginMarks(): void;
 }
 
 const registered: Partial<ReaderHooks> = {};

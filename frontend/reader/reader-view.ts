@@ -70,7 +70,7 @@ export function resetReaderControls(): void {
   toc.append(empty);
   setShown(byId('panel-empty'), true);
   setShown(byId('panel-content'), false);
-  for (const id of ['keyword-list', 'entity-list', 'search-results']) document.getElementById(id)?.replaceChildren();
+  document.getElementById('search-results')?.replaceChildren();
   const searchCount = document.getElementById('search-count');
   if (searchCount) searchCount.textContent = '';
 }
