@@ -21,6 +21,10 @@ export interface PageNavigator {
   rerender?(): void | Promise<void>;
   /** Fits the page to the reading area's width. */
   fitWidth?(): void | Promise<void>;
+  /** EPUB: displays a content document by its path; resolves once it is shown. */
+  showHref?(href: string): Promise<void>;
+  /** EPUB: the documents of the sections on screen, for finding painted marks. */
+  sectionDocuments?(): Document[];
 }
 
 export type NavigatorKind = 'pdf' | 'epub' | 'text' | 'comic' | 'single';
@@ -88,6 +92,51 @@ export function goToPage(page: number): void {
     return run(navigator.show(Math.min(Math.max(n, 1), state.totalPages)));
   }
   run(navigator.show(n));
+}
+
+/** Re-renders the page on screen (after a typography change). */
+export function rerenderCurrentPage(): void {
+  const rerender = current()?.rerender;
+  if (rerender) run(rerender());
+}
+
+/** The place of a highlight, as far as jumping to it needs. */
+export interface HighlightPlace {
+  id: string;
+  page: number;
+  epubHref?: string | null;
+}
+
+const markOf = (doc: Document, id: string) => doc.querySelector<HTMLElement>(`[data-highlight-id="${CSS.escape(id)}"]`);
+
+function centreMark(docs: Document[], id: string): void {
+  for (const doc of docs) {
+    const mark = markOf(doc, id);
+    if (mark) {
+      mark.scrollIntoView({ behavior: 'smooth', block: 'center' });
+      return;
+    }
+  }
+}
+
+/** Shows the place of a highlight and brings its mark into view. */
+export function jumpToHighlight(highlight: HighlightPlace): void {
+  const navigator = current();
+  const kind = kindOf();
+  if (kind === 'epub' && highlight.epubHref && navigator?.showHref) {
+    const repaintAndCentre = () => {
+      hooks.run('restoreHighlights');
+      setTimeout(() => hooks.run('restoreHighlights'), 250);
+      setTimeout(() => centreMark(navigator.sectionDocuments?.() ?? [], highlight.id), 500);
+    };
+    navigator.showHref(highlight.epubHref).then(repaintAndCentre, (error) => {
+      console.error('showing the highlight failed:', error);
+      goToPage(highlight.page);
+    });
+    return;
+  }
+  goToPage(highlight.page);
+  if (kind === 'text') setTimeout(() => centreMark([document], highlight.id), 120);
 }
 
 export const MIN_ZOOM = 0.4;

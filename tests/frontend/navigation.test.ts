@@ -1,0 +1,115 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { registerHooks } from '../../frontend/reader/hooks';
+import {
+  flushPositionSave,
+  goToPage,
+  nextPage,
+  prevPage,
+  registerNavigator,
+  setZoom,
+  updateProgress,
+  zoomIn,
+  zoomOut,
+} from '../../frontend/reader/navigation';
+import { setFontSize } from '../../frontend/reader/font-size/install';
+import { state } from '../../frontend/reader/state';
+
+const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
+const shown: number[] = [];
+const writes: { libraryId: string; page: number }[] = [];
+
+beforeEach(() => {
+  document.documentElement.innerHTML = page.replace(/<script[^>]*><\/script>/g, '');
+  shown.length = 0;
+  writes.length = 0;
+  const show = (n: number) => {
+    shown.push(n);
+    state.currentPage = n;
+  };
+  registerNavigator('text', { show, reflowable: true });
+  registerNavigator('comic', { show });
+  registerNavigator('single', { show });
+  registerHooks({
+    setFontSize,
+    updateLibraryProgress: async ({ libraryId, page: p }) => void writes.push({ libraryId, page: p }),
+  });
+  Object.assign(state, { fileType: 'txt', currentPage: 1, totalPages: 7, zoom: 1, fontSize: 17, _libId: null });
+});
+afterEach(() => vi.useRealTimers());
+
+describe('page moves', () => {
+  it.each([
+    ['txt', 1, 'prev', []],
+    ['txt', 3, 'prev', [2]],
+    ['txt', 7, 'next', []],
+    ['txt', 3, 'goto 99', [7]],
+    ['txt', 3, 'goto 0', [1]],
+    ['cbz', 3, 'goto 9', []],
+    ['cbz', 3, 'goto 4', [4]],
+    ['md', 1, 'next', []],
+  ] as const)('%s on page %i: %s shows %j', (type, from, move, expected) => {
+    Object.assign(state, { fileType: type, currentPage: from });
+    if (move === 'prev') prevPage();
+    else if (move === 'next') nextPage();
+    else goToPage(Number(move.split(' ')[1]));
+    expect(shown).toEqual(expected);
+  });
+});
+
+describe('zoom', () => {
+  it('steps the PDF scale within 0.4 … 3.0 and the font size within 11 … 28', () => {
+    Object.assign(state, { fileType: 'cbz', zoom: 0.5 });
+    zoomOut();
+    expect(state.zoom).toBe(0.4);
+    setZoom(2.9);
+    zoomIn();
+    expect(state.zoom).toBe(3);
+    expect(document.getElementById('zoom-val')!.textContent).toBe('300%');
+
+    Object.assign(state, { fileType: 'txt', fontSize: 28 });
+    zoomIn();
+    expect(state.fontSize).toBe(28);
+    zoomOut();
+    expect(state.fontSize).toBe(27);
+    expect(localStorage.getItem('pelio_font_size')).toBe('27');
+  });
+});
+
+describe('progress and the delayed position save', () => {
+  it('shows the percentage read', () => {
+    Object.assign(state, { currentPage: 3, totalPages: 7 });
+    updateProgress();
+    expect(document.getElementById('stat-pct')!.textContent).toBe('43%');
+    expect(document.getElementById('progress-bar')!.style.width).toBe('43%');
+  });
+
+  it('writes once, 3 s after the last of a fast series of turns', async () => {
+    vi.useFakeTimers();
+    state._libId = 'book-a';
+    for (let n = 1; n <= 10; n++) {
+      state.currentPage = n;
+      updateProgress();
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    expect(writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(writes).toEqual([{ libraryId: 'book-a', page: 10 }]);
+  });
+
+  it("never writes one book's page onto the next book", async () => {
+    vi.useFakeTimers();
+    Object.assign(state, { _libId: 'book-a', currentPage: 5 });
+    updateProgress();
+    await vi.advanceTimersByTimeAsync(1000);
+    flushPositionSave(); // the reader leaves book A
+    Object.assign(state, { _libId: 'book-b', currentPage: 2 });
+    updateProgress();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(writes).toEqual([
+      { libraryId: 'book-a', page: 5 },
+      { libraryId: 'book-b', page: 2 },
+    ]);
+  });
+});
