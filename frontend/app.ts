@@ -50,9 +50,13 @@ function wireFrame(): void {
     toggleSpread: () => toggleSpread(),
   });
   const pageInput = byId<HTMLInputElement>('page-input');
-  pageInput.addEventListener('change', () => {
+  const goToTypedPage = () => {
     const page = Number.parseInt(pageInput.value, 10);
     if (Number.isFinite(page)) goToPage(page);
+  };
+  pageInput.addEventListener('change', goToTypedPage);
+  pageInput.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') goToTypedPage();
   });
 }
 
