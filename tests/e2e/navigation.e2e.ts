@@ -78,7 +78,13 @@ describe('reading position and settings across books and restarts', () => {
       );
       await browser.waitUntil(async () => (await browser.$('#page-total').getText()) === '/ 3', { timeout: 10_000 });
       await browser.waitUntil(() => inPage(browser, (p) => p.state._libId), { timeout: 5_000 });
-      await browser.waitUntil(() => browser.execute(() => !document.getElementById('loading-overlay')!.classList.contains('visible')));
+      await browser.waitUntil(() =>
+        browser.execute(
+          () =>
+            !document.getElementById('loading-overlay')!.classList.contains('visible') &&
+            (document.getElementById('txt-viewer')?.textContent ?? '').includes('Page 1 of 3'),
+        ),
+      );
       await browser.$('#next-btn').click();
       await browser.waitUntil(async () => (await browser.$('#page-input').getValue()) === '2');
       await browser.pause(3500);
