@@ -1,9 +1,11 @@
 import { defineConfig } from 'vite';
+import { foliateSandbox } from './frontend/reader/epub/build/foliate-sandbox';
 
 // The front end is served from the executable's GResource under pelio://app/.
 export default defineConfig({
   root: 'frontend',
   base: '/',
+  plugins: [foliateSandbox()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -5,6 +5,7 @@
 
 #include "core_modules.hpp"
 #include "drag_drop.hpp"
+#include "epub_input_relay.hpp"
 #include "file_dialog.hpp"
 #include "main_loop.hpp"
 #include "shell/openable.hpp"
@@ -143,8 +144,10 @@ void Application::create_window() {
     }
   };
   options.document_start_script = [this] { return document_start_script(); };
+  options.book_link = [this](const std::string& uri) { bridge_->emit(kBookLinkEvent, shell::Json{{"href", uri}}); };
   view_ = create_web_view(web_context_.get(), content_manager_.get(), options);
   bridge_->attach(view_);
+  relay_book_input(view_, [this](const std::string& event, const shell::Json& payload) { bridge_->emit(event, payload); });
   watch_file_drops(GTK_WIDGET(view_), [this](const std::string& type, const std::vector<std::string>& paths) {
     for (const auto& path : paths) shell_state_.granted_paths.grant(path);
     bridge_->emit("drag-drop", shell::Json{{"type", type}, {"paths", paths}});

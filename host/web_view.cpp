@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "epub_input_relay.hpp"
 #include "gobject_ptr.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -33,6 +34,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
   const char* frame = webkit_navigation_policy_decision_get_frame_name(navigation_decision);
   const bool main_frame = !new_window && frame == nullptr;
+  if (state->options.book_link && is_book_link_click(action, uri)) {
+    webkit_policy_decision_ignore(decision);
+    state->options.book_link(uri);
+    return TRUE;
+  }
   if (!new_window && is_app_uri(uri)) {
     webkit_policy_decision_use(decision);
     return TRUE;

@@ -17,6 +17,8 @@ struct WebViewOptions {
   std::function<void(const std::string& url)> open_external;
   // JavaScript source injected before any page script of each load.
   std::function<std::string()> document_start_script;
+  // Called, instead of navigating, for a link clicked inside a book.
+  std::function<void(const std::string& uri)> book_link;
 };
 
 WebKitWebContext* create_web_context(bool automation);

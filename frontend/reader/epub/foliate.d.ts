@@ -1,0 +1,64 @@
+// The parts of foliate-js this reader uses (the library ships no types).
+
+declare module 'foliate-js/epub.js' {
+  export interface EntryLoader {
+    loadText(name: string): Promise<string | null> | string | null;
+    loadBlob(name: string): Promise<Blob | null> | Blob | null;
+    getSize(name: string): number;
+  }
+  export interface FoliateSection {
+    /** The content document's path inside the container. */
+    id: string;
+    linear?: string;
+    size: number;
+    load(): Promise<string | null> | string | null;
+    unload(): void;
+    createDocument(): Promise<Document>;
+  }
+  export type LanguageMap = string | Record<string, string>;
+  export interface FoliateMetadata {
+    title?: LanguageMap;
+    [field: string]: unknown;
+  }
+  export class EPUB {
+    constructor(loader: EntryLoader);
+    init(): Promise<EPUB>;
+    sections: FoliateSection[];
+    metadata?: FoliateMetadata;
+    destroy(): void;
+  }
+}
+
+declare module 'foliate-js/view.js' {
+  import type { EPUB } from 'foliate-js/epub.js';
+
+  export interface SectionTarget {
+    index: number;
+    anchor?: unknown;
+  }
+  export interface Paginator extends HTMLElement {
+    goTo(target: SectionTarget): Promise<void>;
+    prevSection(): Promise<void>;
+    nextSection(): Promise<void>;
+    getContents(): { index: number; doc: Document }[];
+    setStyles(styles: string | [string, string]): void;
+  }
+  export interface RelocateDetail {
+    fraction?: number;
+    section?: { current: number; total: number };
+    location?: { current: number; next: number; total: number };
+    cfi?: string;
+  }
+  export interface LoadDetail {
+    doc: Document;
+    index: number;
+  }
+  export class View extends HTMLElement {
+    book?: EPUB;
+    renderer: Paginator;
+    lastLocation: RelocateDetail | null;
+    open(book: EPUB): Promise<void>;
+    close(): void;
+    goTo(target: string | number): Promise<SectionTarget | undefined>;
+  }
+}

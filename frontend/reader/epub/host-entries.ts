@@ -1,0 +1,45 @@
+import type { EntryLoader } from 'foliate-js/epub.js';
+import { builtinFetch } from '../../src/bridge/builtin-fetch';
+
+/** Entry name → uncompressed size, as the host lists a book's container. */
+export type EntrySizes = Record<string, number>;
+
+const BOOK_ROUTE = 'pelio://app/book/';
+
+/** The same-origin address the host serves a book's entry from. */
+export function entryUrl(bookId: string, path: string): string {
+  return `${BOOK_ROUTE}${encodeURIComponent(bookId)}/${path.split('/').map(encodeURIComponent).join('/')}`;
+}
+
+/** The entry path (with any "#fragment") an address of this book points at, or null for any other address. */
+export function entryPathOf(bookId: string, url: string): string | null {
+  const prefix = `${BOOK_ROUTE}${encodeURIComponent(bookId)}/`;
+  if (!url.startsWith(prefix)) return null;
+  const rest = url.slice(prefix.length);
+  const hash = rest.indexOf('#');
+  const path = hash >= 0 ? rest.slice(0, hash) : rest;
+  try {
+    return path.split('/').map(decodeURIComponent).join('/') + (hash >= 0 ? rest.slice(hash) : '');
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The renderer's view of the container: every entry is read from the host
+ * by its address; entries the host does not list are absent (null), never
+ * fetched.
+ */
+export function hostEntryLoader(bookId: string, sizes: EntrySizes): EntryLoader {
+  const has = (name: string) => Object.prototype.hasOwnProperty.call(sizes, name);
+  const fetchEntry = async (name: string) => {
+    const response = await builtinFetch(entryUrl(bookId, name));
+    if (!response.ok) throw new Error(`Could not read ${name} (${response.status})`);
+    return response;
+  };
+  return {
+    loadText: async (name) => (has(name) ? (await fetchEntry(name)).text() : null),
+    loadBlob: async (name) => (has(name) ? (await fetchEntry(name)).blob() : null),
+    getSize: (name) => (has(name) ? (sizes[name] ?? 0) : 0),
+  };
+}

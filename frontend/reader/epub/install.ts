@@ -1,0 +1,35 @@
+import './epub.css';
+import { registerEngineTeardown } from '../engine-teardown';
+import { registerHooks } from '../hooks';
+import { registerLoader } from '../loaders';
+import { registerNavigator } from '../navigation';
+import { watchBookInput } from './book-input';
+import { loadEPUB } from './load-epub';
+import { endCurrentSession, liveSession } from './session';
+import { applyEpubStyles } from './theme';
+
+/** Shows spine item n (1-based), kept inside the book. */
+async function showSection(page: number): Promise<void> {
+  const view = liveSession()?.view;
+  const count = view?.book?.sections.length ?? 0;
+  if (!view || count === 0) return;
+  await view.renderer.goTo({ index: Math.min(Math.max(page, 1), count) - 1 });
+}
+
+export function install(): void {
+  registerLoader('epub', loadEPUB);
+  registerNavigator('epub', {
+    show: showSection,
+    prev: () => liveSession()?.view?.renderer.prevSection(),
+    next: () => liveSession()?.view?.renderer.nextSection(),
+    reflowable: true,
+  });
+  registerEngineTeardown(endCurrentSession);
+  registerHooks({
+    applyEpubStyles: () => {
+      const view = liveSession()?.view;
+      if (view) applyEpubStyles(view);
+    },
+  });
+  watchBookInput();
+}

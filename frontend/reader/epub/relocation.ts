@@ -1,0 +1,66 @@
+import type { RelocateDetail } from 'foliate-js/view.js';
+import { byId } from '../../shell/dom';
+import { debounce } from '../../shell/timing';
+import { hooks } from '../hooks';
+import { showPagePosition, updateProgress } from '../navigation';
+import { state } from '../state';
+import { applyEpubStyles } from './theme';
+import { forceEpubSingleColumn } from './single-column';
+import { isLive, later, type EpubSession, type SpineItem } from './session';
+import { markActiveTocEntries, withoutFragment } from './toc';
+
+const HIGHLIGHT_REPAINT_DELAY_MS = 250;
+const READING_STRIP_DELAY_MS = 200;
+const SINGLE_COLUMN_AGAIN_MS = 150;
+
+/** Index of the spine item shown at this start path, or -1. */
+export function spineIndexOf(spine: readonly SpineItem[], startPath: string): number {
+  const start = withoutFragment(startPath);
+  return spine.findIndex((item) => {
+    const path = withoutFragment(item.href);
+    return path === start || (path !== '' && start !== '' && (path.endsWith(start) || start.endsWith(path)));
+  });
+}
+
+/** The content-document path the renderer is showing, or ''. */
+function startPathOf(session: EpubSession, detail: RelocateDetail): string {
+  const sections = session.book?.sections ?? [];
+  const index = detail.section?.current ?? session.view?.renderer.getContents()[0]?.index;
+  return (index !== undefined ? sections[index]?.id : undefined) ?? '';
+}
+
+/** Page = spine position + 1 of the shown document; then the page field, progress and active contents entry. */
+export function onRelocated(session: EpubSession, detail: RelocateDetail): void {
+  if (!isLive(session)) return;
+  try {
+    const startPath = startPathOf(session, detail);
+    const spine = session.opened.spine;
+    const index = spine.length > 0 ? spineIndexOf(spine, startPath) : -1;
+    if (index >= 0) {
+      state.currentPage = index + 1;
+      state.totalPages = spine.length;
+    } else {
+      // A document outside the spine has no place of its own: its first page.
+      state.currentPage = 1;
+    }
+    if (state.totalPages > 1) showPagePosition();
+    else byId<HTMLInputElement>('page-input').value = String(state.currentPage);
+    updateProgress();
+    markActiveTocEntries(startPath);
+  } catch (error) {
+    console.error('EPUB relocation failed:', error);
+  }
+}
+
+const repaintHighlights = debounce(() => hooks.run('reapplyEpubHighlights'), HIGHLIGHT_REPAINT_DELAY_MS);
+
+/** After a content document is laid out: styles, one column, reading strip, highlights. */
+export function onRendered(session: EpubSession): void {
+  const view = session.view;
+  if (!isLive(session) || !view) return;
+  applyEpubStyles(view);
+  forceEpubSingleColumn(view);
+  later(session, SINGLE_COLUMN_AGAIN_MS, () => forceEpubSingleColumn(view));
+  if (state.readingMode) later(session, READING_STRIP_DELAY_MS, () => hooks.run('updateReadingStripActive'));
+  repaintHighlights();
+}

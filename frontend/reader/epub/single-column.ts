@@ -1,0 +1,47 @@
+import type { View } from 'foliate-js/view.js';
+import { byId } from '../../shell/dom';
+
+const SINGLE_COLUMN = {
+  'column-count': '1',
+  'column-gap': '0',
+  'column-width': 'auto',
+  'overflow-x': 'hidden',
+} as const;
+
+const RENDERER_VIEW_CLASS = /epub|view|layout|spread|page/i;
+
+function setImportant(element: HTMLElement, styles: Readonly<Record<string, string>>): void {
+  for (const [name, value] of Object.entries(styles)) element.style.setProperty(name, value, 'important');
+}
+
+/**
+ * Keeps the book in one column: the container, its children and
+ * grandchildren, and any view element the renderer made in it; every
+ * content frame takes the container's exact width.
+ */
+export function forceEpubSingleColumn(view: View | null): void {
+  const container = byId('epub-container');
+  const targets = new Set<HTMLElement>([container]);
+  for (const child of container.children) {
+    if (child instanceof HTMLElement) targets.add(child);
+    for (const grandchild of child.children) if (grandchild instanceof HTMLElement) targets.add(grandchild);
+  }
+  container.querySelectorAll<HTMLElement>('[class]').forEach((element) => {
+    if (RENDERER_VIEW_CLASS.test(element.className)) targets.add(element);
+  });
+  for (const target of targets) setImportant(target, SINGLE_COLUMN);
+
+  const width = container.clientWidth;
+  if (!width || !view) return;
+  for (const { doc } of view.renderer.getContents()) {
+    const frame = doc?.defaultView?.frameElement;
+    if (frame instanceof HTMLElement) {
+      frame.style.setProperty('width', `${width}px`, 'important');
+      frame.style.setProperty('max-width', `${width}px`, 'important');
+    }
+    if (doc?.documentElement) {
+      doc.documentElement.style.setProperty('column-count', '1', 'important');
+      doc.documentElement.style.setProperty('overflow-x', 'hidden', 'important');
+    }
+  }
+}

@@ -1,0 +1,102 @@
+import type { View } from 'foliate-js/view.js';
+import { byId } from '../../shell/dom';
+import { state, type Theme } from '../state';
+import { forceEpubSingleColumn } from './single-column';
+
+export interface EpubThemeColors {
+  ink: string;
+  ink2: string;
+  paper: string;
+  paper2: string;
+}
+
+/** Fixed colours inside the book for each theme (not read from the interface at run time). */
+const EPUB_THEME_COLORS: Record<Theme, EpubThemeColors> = {
+  light: { ink: '#1a1814', ink2: '#3d3a34', paper: '#faf8f4', paper2: '#f2efe9' },
+  sepia: { ink: '#2a2018', ink2: '#3d3020', paper: '#f5edd8', paper2: '#ede2c8' },
+  dark: { ink: '#f0ede6', ink2: '#ccc8be', paper: '#18160f', paper2: '#201e17' },
+};
+
+export const THEME_STYLE_ID = 'pelio-theme';
+
+export function getEpubThemeColors(): EpubThemeColors {
+  return EPUB_THEME_COLORS[state.theme] ?? EPUB_THEME_COLORS.light;
+}
+
+/** A font family name as a CSS string, whatever characters it holds. */
+function cssString(text: string): string {
+  return `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
+}
+
+const finite = (value: number, fallback: number) => (Number.isFinite(value) && value > 0 ? value : fallback);
+
+/** The rules forced into every content document; all important, so they win over the book's own sheets. */
+export function buildEpubCSS(colors: EpubThemeColors): string {
+  const { ink, ink2, paper } = colors;
+  const fontSize = finite(state.fontSize, 17);
+  const lineHeight = finite(state.lineHeight, 1.7);
+  const maxWidth = finite(state.maxWidth, 680);
+  const blocks = 'div, article, section, main, aside, header, footer, nav, p, li, td, th, blockquote, pre, code, span';
+  return `
+html, body {
+  color: ${ink} !important; background: ${paper} !important;
+  column-count: 1 !important; column-gap: 0 !important; column-width: auto !important;
+  overflow-x: hidden !important;
+}
+body {
+  font-family: ${cssString(state.fontFamily || 'Lora')}, Georgia, "Times New Roman", serif !important;
+  font-size: ${fontSize}px !important; line-height: ${lineHeight} !important;
+  padding: 24px 32px !important; max-width: ${maxWidth}px !important; margin: 0 auto !important;
+  -webkit-font-smoothing: antialiased !important; overflow-wrap: break-word !important; word-break: break-word !important;
+}
+* { color: inherit !important; background-color: transparent !important; }
+html, body, ${blocks} { color: ${ink} !important; }
+h1, h2, h3, h4, h5, h6 {
+  color: ${ink} !important; font-style: italic !important; margin-top: 1.2em !important; margin-bottom: 0.4em !important;
+}
+a, a * { color: ${ink2} !important; text-decoration: underline !important; }
+img { max-width: 100% !important; height: auto !important; background: transparent !important; }
+p { margin-top: 0 !important; margin-bottom: 0.8em !important; }
+::selection { background: rgba(184, 134, 11, 0.3) !important; }
+`;
+}
+
+/** The content documents the rendition shows now. */
+export function liveDocuments(view: View): Document[] {
+  try {
+    return view.renderer.getContents().flatMap(({ doc }) => (doc ? [doc] : []));
+  } catch {
+    return [];
+  }
+}
+
+function themeDocument(doc: Document, css: string, colors: EpubThemeColors): void {
+  const root = doc.documentElement;
+  if (!root) return;
+  root.style.setProperty('background', colors.paper, 'important');
+  root.style.setProperty('color', colors.ink, 'important');
+  let style = doc.getElementById(THEME_STYLE_ID);
+  if (!style) {
+    style = doc.createElement('style');
+    style.id = THEME_STYLE_ID;
+    (doc.head ?? root).append(style);
+  }
+  style.textContent = css;
+}
+
+/**
+ * Sets the forced rules as the rendition's styles, then into every live
+ * content document (its own style element, created once and then updated),
+ * and keeps the book to one column. The margin around the frame follows the theme.
+ */
+export function applyEpubStyles(view: View): void {
+  const colors = getEpubThemeColors();
+  const css = buildEpubCSS(colors);
+  const renderer = view.renderer;
+  const inlineSize = `${finite(state.maxWidth, 680)}px`;
+  if (renderer.getAttribute('max-inline-size') !== inlineSize) renderer.setAttribute('max-inline-size', inlineSize);
+  renderer.setStyles(css);
+  for (const doc of liveDocuments(view)) themeDocument(doc, css, colors);
+  byId('epub-container').style.background = colors.paper;
+  forceEpubSingleColumn(view);
+}

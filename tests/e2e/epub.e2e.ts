@@ -1,0 +1,291 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { crc32 } from 'node:zlib';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver } from './harness';
+
+/** A ZIP of stored (uncompressed) entries, in the given order. */
+function storedZip(entries: [name: string, content: string][]): Buffer {
+  const locals: Buffer[] = [];
+  const centrals: Buffer[] = [];
+  let offset = 0;
+  for (const [name, content] of entries) {
+    const data = Buffer.from(content, 'utf8');
+    const fileName = Buffer.from(name, 'utf8');
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(fileName.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, fileName, data);
+    centrals.push(central, fileName);
+    offset += local.length + fileName.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+const TITLE = 'The Lighthouse Keeper';
+const SECTIONS = 12;
+const SCRIPTED_SECTION = 3;
+const LINKING_SECTION = 2;
+const LINK_TARGET = 9;
+const number = (n: number) => String(n).padStart(2, '0');
+const label = (n: number) => `Part ${n}: The Long Night`;
+
+function section(n: number): string {
+  const hostile =
+    n === SCRIPTED_SECTION
+      ? `<script>document.documentElement.setAttribute('data-ran', 'script'); parent.document.body.setAttribute('data-ran', 'script');</script>
+         <img src="missing.png" alt="" onerror="document.documentElement.setAttribute('data-ran', 'onerror'); parent.document.body.setAttribute('data-ran', 'onerror')"/>`
+      : '';
+  const link = n === LINKING_SECTION ? `<p><a id="onward" href="s${number(LINK_TARGET)}.xhtml#first">Onward to the ninth</a></p>` : '';
+  const paragraph = `Section ${n} marker. The keeper climbed the stairs again and trimmed the wick while the sea kept up its patient work against the rocks below.`;
+  return `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>${label(n)}</title></head>
+<body><h1>${label(n)}</h1>${hostile}${link}<p id="first">${paragraph}</p><p>${paragraph}</p></body></html>`;
+}
+
+/** Twelve sections; the navigation nests the last one under the eleventh. */
+function makeEpub(): Buffer {
+  const ids = Array.from({ length: SECTIONS }, (_, i) => i + 1);
+  const manifest = ids
+    .map((n) => `<item id="s${number(n)}" href="text/s${number(n)}.xhtml" media-type="application/xhtml+xml"/>`)
+    .join('\n');
+  const spine = ids.map((n) => `<itemref idref="s${number(n)}"/>`).join('\n');
+  const link = (n: number) => `<a href="text/s${number(n)}.xhtml">${label(n)}</a>`;
+  const nav = ids
+    .slice(0, SECTIONS - 1)
+    .map((n) => (n === SECTIONS - 1 ? `<li>${link(n)}<ol><li>${link(SECTIONS)}</li></ol></li>` : `<li>${link(n)}</li>`))
+    .join('\n');
+  return storedZip([
+    ['mimetype', 'application/epub+zip'],
+    [
+      'META-INF/container.xml',
+      `<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+<rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>`,
+    ],
+    [
+      'OEBPS/content.opf',
+      `<?xml version="1.0" encoding="utf-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="3.0" unique-identifier="id">
+<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:identifier id="id">urn:uuid:1</dc:identifier>
+<dc:title>${TITLE}</dc:title><dc:language>en</dc:language></metadata>
+<manifest><item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>
+${manifest}</manifest><spine>${spine}</spine></package>`,
+    ],
+    [
+      'OEBPS/nav.xhtml',
+      `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><head><title>Contents</title></head>
+<body><nav epub:type="toc"><ol>${nav}</ol></nav></body></html>`,
+    ],
+    ...ids.map((n): [string, string] => [`OEBPS/text/s${number(n)}.xhtml`, section(n)]),
+  ]);
+}
+
+const driver = new PelioDriver();
+let browser: Browser;
+
+const text = (id: string) => browser.execute((i) => document.getElementById(i)?.textContent ?? '', id);
+const pageValue = () => browser.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
+
+/** The shown content document (the book frame), read through the page's own access to it. */
+const shownSection = () =>
+  browser.execute(() => {
+    type Renderer = { getContents(): { doc: Document }[] };
+    const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+    const doc = view?.renderer?.getContents()[0]?.doc;
+    if (!doc || !doc.URL.startsWith('pelio://app/book/')) return null;
+    return {
+      url: doc.URL,
+      text: doc.body?.textContent ?? '',
+      ran: doc.documentElement.getAttribute('data-ran'),
+      sandbox: doc.defaultView?.frameElement?.getAttribute('sandbox') ?? null,
+    };
+  });
+
+async function showPage(page: number): Promise<void> {
+  await browser.execute((n) => {
+    const input = document.getElementById('page-input') as HTMLInputElement;
+    input.value = String(n);
+    input.dispatchEvent(new Event('change'));
+  }, page);
+  await browser.waitUntil(async () => (await shownSection())?.text.includes(`Section ${page} marker`) ?? false, {
+    timeout: 10_000,
+  });
+}
+
+/**
+ * Real input on the X display (WebDriver's synthetic input bypasses the
+ * window's own event handling): the host relays it, as it does the user's.
+ */
+function xdotool(...args: string[]): string {
+  return execFileSync('xdotool', args).toString().trim();
+}
+let windowId = '';
+const pelioWindow = () => (windowId ||= xdotool('search', '--onlyvisible', '--name', '^Pelio$').split('\n')[0] ?? '');
+const at = (x: number, y: number) =>
+  ['mousemove', '--window', pelioWindow(), String(Math.round(x)), String(Math.round(y))];
+
+/** Window coordinates of the first `length` characters of an element's first text in the shown section. */
+async function boxInBook(id: string, length: number) {
+  const box = await browser.execute(
+    (elementId, chars) => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      const doc = view?.renderer?.getContents()[0]?.doc;
+      const text = doc?.getElementById(elementId)?.firstChild;
+      const frame = doc?.defaultView?.frameElement;
+      if (!doc || !text || !frame) return null;
+      const range = doc.createRange();
+      range.setStart(text, 0);
+      range.setEnd(text, chars);
+      const inner = range.getBoundingClientRect();
+      const outer = frame.getBoundingClientRect();
+      return {
+        left: outer.left + inner.left,
+        right: outer.left + inner.right,
+        top: outer.top + inner.top,
+        height: inner.height,
+      };
+    },
+    id,
+    length,
+  );
+  if (!box) throw new Error(`#${id} is not shown`);
+  return box;
+}
+
+beforeAll(() => driver.start());
+afterAll(() => driver.stop());
+
+describe('EPUB documents', () => {
+  beforeAll(async () => {
+    const files = join(driver.home, 'files');
+    mkdirSync(files, { recursive: true });
+    const path = join(files, 'lighthouse_keeper.epub');
+    writeFileSync(path, makeEpub());
+    browser = await driver.launch([path], { width: 1300, height: 900 });
+    await browser.waitUntil(async () => (await text('page-total')) === `/ ${SECTIONS}`, { timeout: 20_000 });
+  });
+  afterAll(() => browser?.deleteSession());
+
+  it('opens with the spine as its pages, the metadata title and the navigation as contents', async () => {
+    expect(await pageValue()).toBe('1');
+    expect(await text('book-title')).toBe(TITLE);
+    expect((await shownSection())?.text).toContain('Section 1 marker');
+    const contents = await browser.execute(() =>
+      Array.from(document.querySelectorAll('#toc-list .toc-item'), (item) => ({
+        label: item.textContent,
+        nested: item.classList.contains('lvl2'),
+      })),
+    );
+    expect(contents.map((entry) => entry.label)).toEqual(Array.from({ length: SECTIONS }, (_, i) => label(i + 1)));
+    expect(contents.filter((entry) => entry.nested).map((entry) => entry.label)).toEqual([label(SECTIONS)]);
+  });
+
+  it('shows the fifth section as page 5 at 42 %, with its contents entry active', async () => {
+    await showPage(5);
+    await browser.waitUntil(async () => (await pageValue()) === '5', { timeout: 5_000 });
+    expect(await text('stat-pct')).toBe('42%');
+    const active = await browser.execute(() =>
+      Array.from(document.querySelectorAll('#toc-list .toc-item.active'), (item) => item.textContent),
+    );
+    expect(active).toEqual([label(5)]);
+
+    await browser.execute(() => (document.querySelectorAll('#toc-list .toc-item')[7] as HTMLElement).click());
+    await browser.waitUntil(async () => (await pageValue()) === '8', { timeout: 10_000 });
+    expect((await shownSection())?.text).toContain('Section 8 marker');
+  });
+
+  it('runs no script of the book: neither a script element nor an event handler', async () => {
+    await showPage(SCRIPTED_SECTION);
+    await browser.pause(500); // time for the missing image to fail
+    const shown = await shownSection();
+    expect(shown?.sandbox).toBe('allow-same-origin');
+    expect(shown?.ran).toBeNull();
+    expect(await browser.execute(() => document.body.getAttribute('data-ran'))).toBeNull();
+  });
+
+  it('hands a selection made in the book to the page', async () => {
+    await showPage(6);
+    await browser.execute(() => {
+      window.addEventListener('pelio-selection', (event) => {
+        document.body.dataset.bookSelection = (event as CustomEvent<{ text: string }>).detail.text;
+      });
+    });
+    const words = 'Section 6 marker. The keeper';
+    const box = await boxInBook('first', words.length);
+    const y = box.top + box.height / 2;
+    xdotool(...at(box.left + 1, y), 'mousedown', '1');
+    xdotool(...at(box.right - 1, y), 'mouseup', '1');
+    await browser.waitUntil(async () => !!(await browser.execute(() => document.body.dataset.bookSelection)), {
+      timeout: 5_000,
+    });
+    const selected = await browser.execute(() => document.body.dataset.bookSelection ?? '');
+    expect(selected.length).toBeGreaterThan(words.length - 6);
+    expect(words).toContain(selected);
+  });
+
+  it('follows a link clicked inside the book to its target', async () => {
+    await showPage(LINKING_SECTION);
+    const box = await boxInBook('onward', 'Onward'.length);
+    xdotool(...at(box.left + 3, box.top + box.height / 2), 'click', '1');
+    await browser.waitUntil(async () => (await pageValue()) === String(LINK_TARGET), { timeout: 10_000 });
+    expect((await shownSection())?.text).toContain(`Section ${LINK_TARGET} marker`);
+    expect(await browser.getUrl()).toBe('pelio://app/index.html');
+  });
+
+  it('lets the book go when the reader resets for another document', async () => {
+    const bookUrl = (await shownSection())?.url ?? '';
+    const entry = bookUrl.replace(/OEBPS\/.*$/, 'mimetype');
+    const status = (url: string) =>
+      browser.executeAsync((address: string, done: (code: number) => void) => {
+        fetch(address).then((response) => done(response.status), () => done(0));
+      }, url);
+    expect(await status(entry)).toBe(200);
+    // The reader resets for the next document before reading it; this one cannot be read.
+    await browser.execute(() =>
+      window.loadFile?.({ name: 'next.md', size: 10, read: () => Promise.reject(new Error('gone')) }),
+    );
+    await browser.waitUntil(() => browser.execute(() => !document.querySelector('foliate-view')), { timeout: 10_000 });
+    await browser.waitUntil(async () => (await status(entry)) === 404, { timeout: 5_000 });
+  });
+});
+
+describe('EPUB documents that cannot be read', () => {
+  it('reports a ZIP that is not an EPUB and returns to the drop zone', async () => {
+    const path = join(driver.home, 'files', 'not_a_book.epub');
+    writeFileSync(path, storedZip([['notes.txt', 'Just some notes, no package here.']]));
+    const other = await driver.launch([path]);
+    try {
+      const toast = () => other.execute(() => document.getElementById('toast')?.textContent ?? '');
+      await other.waitUntil(async () => (await toast()).startsWith('EPUB error: '), { timeout: 20_000 });
+      expect(await other.$('#drop-zone').isDisplayed()).toBe(true);
+      expect(await other.execute(() => document.querySelector('foliate-view'))).toBeNull();
+    } finally {
+      await other.deleteSession();
+    }
+  });
+});
