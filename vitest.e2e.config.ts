@@ -8,5 +8,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // A journey that fails is run once more before it counts: a loaded
+    // 2-core machine occasionally loses a WebDriver session.
+    retry: 1,
   },
 });

@@ -1,5 +1,5 @@
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { remote } from 'webdriverio';
@@ -38,6 +38,26 @@ async function pelioStart() {
   return { browser, elapsed };
 }
 
+// A highlight list of 4.5 MB (the web view's settings map refuses a single
+// value of 5 million characters): the page's share of a write is the
+// synchronous map write; the file is written by the host off the page's thread.
+async function measureSettingsSave(browser) {
+  const file = join(home, 'data', 'pelio-settings.json');
+  const size = 4.5 * 1024 * 1024;
+  const pageMs = await browser.execute((length) => {
+    const value = JSON.stringify([{ id: 'h', text: 'x'.repeat(length - 40) }]);
+    const t = performance.now();
+    localStorage.setItem('pelio_highlights', value);
+    return performance.now() - t;
+  }, size);
+  const t0 = performance.now();
+  while (!(existsSync(file) && statSync(file).size > size - 100)) {
+    if (performance.now() - t0 > 30000) throw new Error('settings file never written');
+    await new Promise((r) => setTimeout(r, 5));
+  }
+  return { pageMs, fileMs: performance.now() - t0 };
+}
+
 async function miniBrowserStart() {
   const t0 = performance.now();
   const browser = await session('MiniBrowser', MINIBROWSER, ['about:blank']);
@@ -53,6 +73,7 @@ try {
   const ours = [];
   const peer = [];
   let roundTrip = 0;
+  let settingsSave = null;
   for (let i = 0; i < RUNS; i++) {
     peer.push(await miniBrowserStart());
     const { browser, elapsed } = await pelioStart();
@@ -73,11 +94,13 @@ try {
         })();
       }, ROUND_TRIPS);
     }
+    if (i === RUNS - 1) settingsSave = await measureSettingsSave(browser);
     await browser.deleteSession();
   }
   const o = median(ours) / 1000;
   const p = median(peer) / 1000;
   console.log(`cold start to first command: ours ${o.toFixed(2)} s, peer MiniBrowser blank page ${p.toFixed(2)} s, ratio ${(o / p).toFixed(2)} (goal <= 1.5)`);
+  console.log(`settings map with a 4.5 MB highlight list: page thread ${settingsSave.pageMs.toFixed(1)} ms (map write), file on disk ${settingsSave.fileMs.toFixed(0)} ms later (host, off the page's thread)`);
   console.log(`bridge command round trip (worker pool, median per call over ${ROUND_TRIPS} calls): ${roundTrip.toFixed(3)} ms`);
 } finally {
   driver.kill();

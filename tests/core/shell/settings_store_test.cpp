@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "shell/command_registry.hpp"
 #include "shell/settings_store.hpp"
@@ -55,4 +61,33 @@ TEST_F(SettingsStoreTest, RefusesStoreNamesThatAreNotPlainJsonFiles) {
     EXPECT_THROW(stores.open(name), CommandError) << name;
   }
   EXPECT_EQ(stores.open("pelio-cloud.json"), stores.open("pelio-cloud.json"));
+}
+
+TEST_F(SettingsStoreTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewFile) {
+  const auto path = dir_ / "pelio-settings.json";
+  const std::string old_value(1 << 20, 'a');
+  const std::string new_value(1 << 20, 'b');
+  {
+    SettingsFile file(path);
+    file.set("pelio_highlights", old_value);
+    file.save();
+  }
+  for (int round = 0; round < 5; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      SettingsFile file(path);
+      for (int i = 0;; ++i) {
+        file.set("pelio_highlights", i % 2 ? old_value : new_value);
+        file.save();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const auto saved = nlohmann::json::parse(pelio::util::read_file(path));
+    const auto value = saved.at("pelio_highlights").get<std::string>();
+    EXPECT_TRUE(value == old_value || value == new_value) << "round " << round;
+  }
 }
