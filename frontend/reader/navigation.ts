@@ -107,7 +107,7 @@ export interface HighlightPlace {
   epubHref?: string | null;
 }
 
-const markOf = (doc: Document, id: string) => doc.querySelector<HTMLElement>(`[data-highlight-id="${CSS.escape(id)}"]`);
+const markOf = (doc: Document, id: string) => doc.querySelector<HTMLElement>(`[data-pelio-hl="${CSS.escape(id)}"]`);
 
 function centreMark(docs: Document[], id: string): void {
   for (const doc of docs) {

@@ -3,6 +3,7 @@ import { registerEngineTeardown } from '../engine-teardown';
 import { registerHooks } from '../hooks';
 import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
+import { linkEpubAnnotations, sectionDocuments } from './annotation-link';
 import { watchBookInput } from './book-input';
 import { loadEPUB } from './load-epub';
 import { endCurrentSession, liveSession } from './session';
@@ -23,6 +24,10 @@ export function install(): void {
     prev: () => liveSession()?.view?.renderer.prevSection(),
     next: () => liveSession()?.view?.renderer.nextSection(),
     reflowable: true,
+    showHref: async (href) => {
+      await liveSession()?.view?.goTo(href);
+    },
+    sectionDocuments,
   });
   registerEngineTeardown(endCurrentSession);
   registerHooks({
@@ -32,4 +37,5 @@ export function install(): void {
     },
   });
   watchBookInput();
+  linkEpubAnnotations();
 }

@@ -1,0 +1,87 @@
+import { persist } from '../platform/persistence';
+import type { HlColour } from '../platform/setting-keys';
+import { hooks } from '../reader/hooks';
+import { state } from '../reader/state';
+import { showInlineInput } from '../shell/dialogs';
+import { notify } from '../shell/notify';
+import { currentEpubHref, epubSectionDocuments } from './epub-source';
+import { armColour, armedColour, armNoteMode, noteModeArmed } from './armed-modes';
+import { getHlLabels } from './hl-look';
+import { removeHighlightMarks, repaintShownPages } from './highlight-painting';
+import { renderNotesPanel } from './notes-panel';
+import { bookKeyForNewRecord, newRecordId, type Highlight } from './records';
+import { hideSelToolbar } from './sel-toolbar';
+import { clearSelection, getCurrentSelection, type CapturedSelection } from './selection';
+
+function newHighlight(selection: CapturedSelection, color: HlColour, note: string): Highlight {
+  const now = newRecordId(state.highlights as Highlight[]);
+  return {
+    id: now,
+    bookKey: bookKeyForNewRecord(),
+    text: selection.text,
+    color,
+    page: selection.page,
+    epubHref: currentEpubHref(),
+    note,
+    tags: [],
+    ts: new Date(now).toISOString(),
+  };
+}
+
+function addRecord(record: Highlight): void {
+  state.highlights.push(record);
+  persist();
+  renderNotesPanel();
+  hideSelToolbar();
+  clearSelection();
+}
+
+/** Highlights the current selection in `color`; with nothing selected, arms or disarms that colour. */
+export function highlight(color: HlColour): void {
+  const selection = getCurrentSelection();
+  const label = getHlLabels()[color];
+  if (!selection) {
+    if (armedColour() === color) {
+      armColour(null);
+      notify('Highlight mode off');
+    } else {
+      armColour(color);
+      notify(`● ${label} — now select text to highlight`);
+    }
+    return;
+  }
+  addRecord(newHighlight(selection, color, ''));
+  if (state.fileType === 'epub') setTimeout(() => hooks.run('reapplyEpubHighlights'), 100);
+  else setTimeout(repaintShownPages, 0);
+  notify(`Highlighted: ${label}`);
+}
+
+/** Attaches a note to the current selection; with nothing selected, turns note mode on or off. */
+export function addNote(): void {
+  const selection = getCurrentSelection();
+  if (!selection) {
+    if (noteModeArmed()) {
+      armNoteMode(false);
+      notify('Note mode off');
+    } else {
+      armNoteMode(true);
+      notify('📝 Note mode — now select text');
+    }
+    return;
+  }
+  const taken = { ...selection };
+  hideSelToolbar();
+  showInlineInput('Add a note:', '', (note) => {
+    addRecord(newHighlight(taken, 'yellow', note.trim()));
+    notify('Note added');
+  });
+}
+
+/** Removes a record and its marks on screen. */
+export function deleteHighlight(id: number | string): void {
+  const key = String(id);
+  state.highlights = state.highlights.filter((h) => String((h as Partial<Highlight>)?.id) !== key);
+  persist();
+  renderNotesPanel();
+  removeHighlightMarks(key, epubSectionDocuments());
+}

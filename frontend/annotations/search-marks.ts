@@ -1,0 +1,55 @@
+import { state } from '../reader/state';
+import { markPhrase, unmark } from './text-marker';
+
+export const SEARCH_CLASS = 'pelio-search';
+const TEXT_FILL = 'rgba(184,134,11,0.3)';
+const PDF_FILL = 'rgba(184,134,11,0.35)';
+const OUTLINE = '1px solid rgba(184,134,11,0.9)';
+
+function searchMark(doc: Document, fill: string): HTMLElement {
+  const mark = doc.createElement('mark');
+  mark.className = SEARCH_CLASS;
+  mark.style.cssText = `background: ${fill}; border-radius: 2px; outline: ${OUTLINE};`;
+  return mark;
+}
+
+function markSearch(container: HTMLElement, query: string, fill: string): void {
+  unmark(container, `.${SEARCH_CLASS}`);
+  if (!query.trim()) return;
+  markPhrase(container, query, (doc) => searchMark(doc, fill));
+}
+
+const textViewer = () => document.getElementById('txt-viewer');
+const pdfLayers = () => [...document.querySelectorAll<HTMLElement>('.pdf-text-layer')];
+
+/** Marks the query on the text page in the text viewer. */
+export function highlightSearchInTxt(query: string): void {
+  const viewer = textViewer();
+  if (!viewer) return;
+  try {
+    markSearch(viewer, query, TEXT_FILL);
+  } catch (error) {
+    console.error('search marks failed:', error);
+  }
+}
+
+export function clearSearchHighlights(): void {
+  const viewer = textViewer();
+  if (viewer) unmark(viewer, `.${SEARCH_CLASS}`);
+}
+
+/** Marks the query (the active search when none is given) on every PDF text layer on screen. */
+export function paintPDFSearchHighlights(query: string | null = state._lastSearch): void {
+  if (!query) return;
+  for (const layer of pdfLayers()) {
+    try {
+      markSearch(layer, query, PDF_FILL);
+    } catch (error) {
+      console.error('search marks failed on a PDF page:', error);
+    }
+  }
+}
+
+export function clearPDFSearchHighlights(): void {
+  for (const layer of pdfLayers()) unmark(layer, `.${SEARCH_CLASS}`);
+}

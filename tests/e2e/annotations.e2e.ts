@@ -1,0 +1,313 @@
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver, toastText } from './harness';
+
+const driver = new PelioDriver();
+let files: string;
+
+beforeAll(async () => {
+  await driver.start();
+  files = join(driver.home, 'files');
+  mkdirSync(files, { recursive: true });
+});
+afterAll(() => driver.stop());
+
+async function withPelio(path: string, run: (browser: Browser) => Promise<void>) {
+  const browser = await driver.launch([path], { width: 1400, height: 900 });
+  try {
+    await run(browser);
+  } finally {
+    await browser.deleteSession();
+  }
+}
+
+/** Three text pages of 600 words; "beacon" on every page, two phrases near the top of page 1. */
+function threePageText(): string {
+  const filler = 'alpha bravo charlie delta echo foxtrot golf hotel india beacon'.split(' ');
+  const words = Array.from({ length: 1750 }, (_, i) => filler[i % filler.length]!);
+  const text = words.join(' ');
+  return `The lighthouse keeper counted seven ships at dawn. A quiet harbour at night.\n\n${text}\n`;
+}
+
+// A small PDF: Helvetica lines on 612 × 792 pages.
+function makePdf(pages: string[][]): Buffer {
+  const escape = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
+  const objects = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
+  const pageIds = pages.map((lines) => {
+    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${lines.map((l) => `${escape(l)} Tj T*`).join(' ')} ET`;
+    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`);
+    return objects.length;
+  });
+  objects[0] = '<< /Type /Catalog /Pages 2 0 R >>';
+  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageIds.length} >>`;
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
+/**
+ * Drags the mouse over `phrase` inside `scope`, as a reader selects text:
+ * from the left edge of its first character to the right edge of its last.
+ */
+async function dragSelect(browser: Browser, scope: string, phrase: string): Promise<string> {
+  const points = await browser.execute(
+    (sel: string, wanted: string) => {
+      const root = document.querySelector(sel)!;
+      const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      const nodes: Text[] = [];
+      let joined = '';
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) nodes.push(n as Text);
+      const starts = nodes.map((n) => {
+        const at = joined.length;
+        joined += n.data;
+        return at;
+      });
+      const at = joined.indexOf(wanted);
+      if (at < 0) return null;
+      const locate = (offset: number) => {
+        let i = 0;
+        while (i + 1 < starts.length && starts[i + 1]! <= offset) i++;
+        return { node: nodes[i]!, offset: offset - starts[i]! };
+      };
+      const rectOf = (offset: number) => {
+        const { node, offset: local } = locate(offset);
+        const range = document.createRange();
+        range.setStart(node, local);
+        range.setEnd(node, local + 1);
+        return range.getBoundingClientRect();
+      };
+      locate(at).node.parentElement!.scrollIntoView({ block: 'center' });
+      const first = rectOf(at);
+      const last = rectOf(at + wanted.length - 1);
+      return { x1: first.left + 1, y1: first.top + first.height / 2, x2: last.right - 1, y2: last.top + last.height / 2 };
+    },
+    scope,
+    phrase,
+  );
+  if (!points) throw new Error(`"${phrase}" not found in ${scope}`);
+  await browser.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: Math.round(points.x1), y: Math.round(points.y1) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerMove', origin: 'viewport', x: Math.round(points.x2), y: Math.round(points.y2), duration: 100 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await browser.releaseActions();
+  return browser.execute(() => window.getSelection()?.toString().trim() ?? '');
+}
+
+const marks = (browser: Browser, selector: string) =>
+  browser.execute((sel: string) => [...document.querySelectorAll(sel)].map((m) => m.textContent ?? ''), selector);
+const joinedMarks = async (browser: Browser, selector: string) => (await marks(browser, selector)).join('');
+const noteItems = (browser: Browser) =>
+  browser.execute(() =>
+    [...document.querySelectorAll('#notes-list .note-item')].map((item) => [
+      item.querySelector('.note-text')?.textContent ?? '',
+      item.querySelector('.note-meta')?.textContent ?? '',
+    ]),
+  );
+const pageLabel = (browser: Browser) => browser.execute(() => document.querySelector('.txt-nav-label')?.textContent ?? '');
+
+async function waitFor(browser: Browser, check: () => Promise<boolean>, message: string) {
+  await browser.waitUntil(check, { timeout: 10_000, interval: 100, timeoutMsg: message });
+}
+
+async function waitForTextPage(browser: Browser, label: string) {
+  await waitFor(
+    browser,
+    async () =>
+      (await browser.execute(() => !document.getElementById('loading-overlay')!.classList.contains('visible'))) &&
+      (await pageLabel(browser)) === label,
+    `text page never showed "${label}"`,
+  );
+}
+
+async function click(browser: Browser, selector: string) {
+  await (await browser.$(selector)).click();
+}
+
+/** Answers the input dialog. */
+async function answerInput(browser: Browser, text: string) {
+  const field = await browser.$('#input-layer-field');
+  await field.waitForDisplayed({ timeout: 5_000 });
+  await field.clearValue();
+  if (text) await field.setValue(text);
+  await click(browser, '#input-layer .dialog-btn-primary');
+}
+
+/** The search box has no control of its own in the frame yet; a button naming its action opens it. */
+async function openSearchBox(browser: Browser) {
+  await browser.execute(() => {
+    const button = document.createElement('button');
+    button.id = 'test-open-search';
+    button.dataset.action = 'openSearch';
+    button.textContent = 'Search';
+    button.style.cssText = 'position:fixed;left:0;bottom:0;z-index:99999';
+    document.body.append(button);
+  });
+  await click(browser, '#test-open-search');
+  await (await browser.$('#search-input')).waitForDisplayed({ timeout: 5_000 });
+}
+
+describe('highlights, notes, bookmarks and search', () => {
+  it('on text pages: highlight, note, bookmark and search, surviving a page turn and a restart', async () => {
+    const path = join(files, 'harbour.txt');
+    writeFileSync(path, threePageText());
+
+    await withPelio(path, async (browser) => {
+      await waitForTextPage(browser, 'Page 1 of 3');
+      await click(browser, '.panel-tab[data-arg="notes"]');
+
+      // A selection shows the toolbar; its colour button highlights the phrase.
+      expect(await dragSelect(browser, '#txt-viewer', 'seven ships at dawn')).toBe('seven ships at dawn');
+      await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
+      await click(browser, '#sel-toolbar [data-arg="teal"]');
+      expect(await toastText(browser, 'Highlighted: Evidence')).toBe('Highlighted: Evidence');
+      await waitFor(browser, async () => (await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawn', 'no teal mark');
+      expect(await browser.execute(() => document.getElementById('sel-toolbar')!.classList.contains('hidden'))).toBe(true);
+
+      // Note mode armed from the toolbar, then a selection asks for the note.
+      await click(browser, '#note-btn');
+      expect(await toastText(browser, '📝 Note mode — now select text')).toBe('📝 Note mode — now select text');
+      expect(await dragSelect(browser, '#txt-viewer', 'quiet harbour')).toBe('quiet harbour');
+      await answerInput(browser, 'calm <b>water</b>');
+      expect(await toastText(browser, 'Note added')).toBe('Note added');
+      const items = await noteItems(browser);
+      expect(items.map(([text]) => text)).toEqual(['“quiet harbour”', '“seven ships at dawn”']);
+      expect(items[0]![1]).toMatch(/^Page 1 · [A-Z][a-z]{2} \d{1,2} · calm <b>water<\/b>$/);
+
+      // A bookmark on page 2, then away to page 3 and back through the list.
+      await click(browser, '.txt-nav-btn[data-action="nextPage"]');
+      await waitForTextPage(browser, 'Page 2 of 3');
+      await click(browser, '#bookmark-btn');
+      await answerInput(browser, 'Second stop');
+      expect(await toastText(browser, 'Bookmark added')).toBe('Bookmark added');
+      await click(browser, '.txt-nav-btn[data-action="nextPage"]');
+      await waitForTextPage(browser, 'Page 3 of 3');
+      expect(await browser.execute(() => document.getElementById('bm-section-count')!.textContent)).toBe('(1)');
+      await click(browser, '#bm-list .bm-item');
+      await waitForTextPage(browser, 'Page 2 of 3');
+
+      // Search: count, marks on the page, and marks again on the next page.
+      await openSearchBox(browser);
+      await (await browser.$('#search-input')).setValue('Beacon');
+      await waitFor(
+        browser,
+        async () => (await browser.execute(() => document.getElementById('search-count')!.textContent)) === '100 results found',
+        'no search count',
+      );
+      await waitFor(browser, async () => (await marks(browser, '.pelio-search')).length > 10, 'no search marks on page 2');
+      await click(browser, '.txt-nav-btn[data-action="nextPage"]');
+      await waitForTextPage(browser, 'Page 3 of 3');
+      await waitFor(browser, async () => (await marks(browser, '.pelio-search')).length > 10, 'no search marks on page 3');
+      expect(new Set(await marks(browser, '.pelio-search'))).toEqual(new Set(['beacon']));
+
+      // Back on page 1 both marks are painted, the note's too.
+      await click(browser, '.search-close');
+      await click(browser, '.txt-nav-btn[data-action="prevPage"]');
+      await waitForTextPage(browser, 'Page 2 of 3');
+      await click(browser, '.txt-nav-btn[data-action="prevPage"]');
+      await waitForTextPage(browser, 'Page 1 of 3');
+      await waitFor(
+        browser,
+        async () => (await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawnquiet harbour',
+        'marks missing after the page turn',
+      );
+      expect(await marks(browser, '.pelio-search')).toEqual([]);
+    });
+
+    // A restart with the same data folder brings back the marks, the list and the bookmark.
+    await withPelio(path, async (browser) => {
+      await waitFor(browser, async () => (await pageLabel(browser)) !== '', 'no text page after restart');
+      if ((await pageLabel(browser)) !== 'Page 1 of 3') {
+        await browser.execute(() => {
+          const input = document.getElementById('page-input') as HTMLInputElement;
+          input.value = '1';
+          input.dispatchEvent(new Event('change'));
+        });
+      }
+      await waitForTextPage(browser, 'Page 1 of 3');
+      await waitFor(
+        browser,
+        async () => (await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawnquiet harbour',
+        'marks missing after the restart',
+      );
+      await click(browser, '.panel-tab[data-arg="notes"]');
+      expect((await noteItems(browser)).map(([text]) => text)).toEqual(['“quiet harbour”', '“seven ships at dawn”']);
+      expect(await browser.execute(() => [...document.querySelectorAll('#bm-list .bm-label')].map((l) => l.textContent))).toEqual([
+        'Second stop',
+      ]);
+    });
+  });
+
+  it('on PDF pages: a phrase on the right-hand page of a spread is recorded and painted on that page; search marks every layer', async () => {
+    const path = join(files, 'two_pages.pdf');
+    writeFileSync(
+      path,
+      makePdf([
+        ['First page heading', 'Quick brown fox jumps over the lazy dog'],
+        ['Second page heading', 'Quick brown fox jumps over the lazy dog'],
+      ]),
+    );
+    await withPelio(path, async (browser) => {
+      await waitFor(
+        browser,
+        async () => browser.execute(() => document.querySelectorAll('.pdf-text-layer[data-page="1"] span').length > 0),
+        'PDF page never shown',
+      );
+      await click(browser, '#spread-btn');
+      await waitFor(
+        browser,
+        async () => browser.execute(() => document.querySelectorAll('.pdf-text-layer[data-page="2"] span').length > 0),
+        'spread never shown',
+      );
+      await click(browser, '.panel-tab[data-arg="notes"]');
+
+      expect(await dragSelect(browser, '.pdf-text-layer[data-page="2"]', 'over the lazy dog')).toBe('over the lazy dog');
+      await click(browser, '#sel-toolbar [data-arg="rose"]');
+      await waitFor(
+        browser,
+        async () => (await joinedMarks(browser, '.pdf-text-layer[data-page="2"] .pelio-hl')).replace(/\s+/g, ' ').trim() === 'over the lazy dog',
+        'no mark on page 2',
+      );
+      expect(await marks(browser, '.pdf-text-layer[data-page="1"] .pelio-hl')).toEqual([]);
+      const [[, meta]] = (await noteItems(browser)) as [[string, string]];
+      expect(meta).toMatch(/^Page 2 · /);
+
+      await openSearchBox(browser);
+      await (await browser.$('#search-input')).setValue('fox');
+      await waitFor(
+        browser,
+        async () => (await browser.execute(() => document.getElementById('search-count')!.textContent)) === '2 results found',
+        'no search count',
+      );
+      await waitFor(
+        browser,
+        async () =>
+          (await marks(browser, '.pdf-text-layer[data-page="1"] .pelio-search')).length === 1 &&
+          (await marks(browser, '.pdf-text-layer[data-page="2"] .pelio-search')).length === 1,
+        'search marks missing on a layer',
+      );
+      expect(await browser.execute(() => [...document.querySelectorAll('.search-result-page')].map((p) => p.textContent))).toEqual([
+        'Page ~1',
+        'Page ~2',
+      ]);
+    });
+  });
+});

@@ -1,0 +1,134 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { countText, doSearch, emphasised } from '../../frontend/annotations/search';
+import {
+  findHits,
+  hitContext,
+  pageFromOffsets,
+  searchText,
+  textPageFinder,
+  type SearchHit,
+} from '../../frontend/annotations/search-hits';
+import { state } from '../../frontend/reader/state';
+
+describe('finding hits', () => {
+  it('stops at 100 hits of a word that occurs 250 times', () => {
+    const text = 'word '.repeat(250);
+    expect(findHits(text, 'word')).toHaveLength(100);
+    expect(countText(100)).toBe('100 results found');
+  });
+
+  it.each([
+    ['hits do not overlap', 'aaaa', 'aa', [[0, 2], [2, 4]]],
+    ['case is ignored', 'Alpha ALPHA alpha', 'alpha', [[0, 5], [6, 11], [12, 17]]],
+    ['a bracket is plain text', 'f(x) = (y)', '(', [[1, 2], [7, 8]]],
+    ['pattern characters are plain text', 'a.b a*b a.b', 'a.b', [[0, 3], [8, 11]]],
+    // "İ" lower-cases to two code units; the hit after it keeps its true offset.
+    ['a longer lower case does not shift later hits', 'İstanbul and more istanbul', 'istanbul', [[18, 26]]],
+  ])('%s', (_case, text, query, expected) => {
+    expect(findHits(text, query)).toEqual(expected);
+  });
+
+  it('gives 60 characters of context either side with line feeds as spaces', () => {
+    const text = `${'a'.repeat(70)}\nNEEDLE\n${'b'.repeat(70)}`;
+    const [[start, end]] = findHits(text, 'needle') as [[number, number]];
+    const context = hitContext(text, start, end);
+    expect(context).toBe(`${'a'.repeat(59)} NEEDLE ${'b'.repeat(59)}`);
+    expect(hitContext('short needle', 6, 12)).toBe('short needle');
+  });
+
+  it('keeps the context aligned after a character whose lower case is longer', () => {
+    const text = 'İİİİ target here';
+    const [hit] = searchText(text, 'target', () => null);
+    expect(text.slice(hit!.pos, hit!.pos + 6)).toBe('target');
+    expect(hit!.ctx).toBe(text);
+  });
+});
+
+describe('approximate page', () => {
+  // Page n starts at offsets[n - 1].
+  const offsets = [0, 100, 250, 400, 520, 700];
+
+  it.each([
+    [0, 1],
+    [99, 1],
+    [100, 2],
+    [519, 4],
+    [520, 5],
+    [9999, 6],
+  ])('PDF offset %i is on page %i', (pos, page) => {
+    expect(pageFromOffsets(offsets, pos)).toBe(page);
+  });
+
+  it('text pages: exactly from where each page starts in the text', () => {
+    const pages = ['first page words ', 'second page words ', 'third page words'];
+    const text = pages.join('');
+    const pageOf = textPageFinder(text, pages);
+    expect(pageOf(text.indexOf('second'))).toBe(2);
+    expect(pageOf(text.indexOf('second') - 1)).toBe(1);
+    expect(pageOf(text.indexOf('third'))).toBe(3);
+  });
+
+  it('text pages that are not slices of the text: in proportion, at least 1', () => {
+    const pageOf = textPageFinder('x'.repeat(1000), ['<p>a</p>', '<p>b</p>', '<p>c</p>', '<p>d</p>']);
+    expect(pageOf(0)).toBe(1);
+    expect(pageOf(250)).toBe(1);
+    expect(pageOf(251)).toBe(2);
+    expect(pageOf(999)).toBe(4);
+  });
+});
+
+describe('doSearch', () => {
+  beforeEach(() => {
+    document.body.replaceChildren();
+    state._lastSearch = null;
+    state.searchResults = [];
+  });
+
+  it('labels PDF hits by page from the page offsets', () => {
+    Object.assign(state, { fileType: 'pdf', fullText: 'one fox\ntwo\nthree fox\n', pdfPageOffsets: [0, 8, 12] });
+    doSearch('  fox ');
+    expect(state._lastSearch).toBe('fox');
+    expect((state.searchResults as SearchHit[]).map((h) => [h.pos, h.approxPage])).toEqual([[4, 1], [18, 3]]);
+  });
+
+  it('gives EPUB, HTML and Markdown hits no page', () => {
+    Object.assign(state, { fileType: 'epub', fullText: 'fox and fox', pdfPageOffsets: null, txtPages: [] });
+    doSearch('fox');
+    expect((state.searchResults as SearchHit[]).map((h) => h.approxPage)).toEqual([null, null]);
+  });
+
+  it('an empty query or a book without text keeps the last results', () => {
+    Object.assign(state, { fileType: 'epub', fullText: 'fox', txtPages: [] });
+    doSearch('fox');
+    const before = state.searchResults;
+    doSearch('   ');
+    state.fullText = '';
+    doSearch('other');
+    expect(state.searchResults).toBe(before);
+    expect(state._lastSearch).toBe('fox');
+  });
+});
+
+describe('result context', () => {
+  it('emphasises every occurrence and keeps document text as text', () => {
+    const holder = document.createElement('div');
+    holder.append(emphasised('<b>Fox</b> and fox (a fox)', 'fox'));
+    expect([...holder.querySelectorAll('mark')].map((m) => m.textContent)).toEqual(['Fox', 'fox', 'fox']);
+    expect(holder.querySelector('b')).toBeNull();
+    expect(holder.textContent).toBe('<b>Fox</b> and fox (a fox)');
+  });
+
+  it('a bracket in the query emphasises without failing', () => {
+    const holder = document.createElement('div');
+    holder.append(emphasised('call f( now', 'f('));
+    expect(holder.querySelector('mark')!.textContent).toBe('f(');
+  });
+
+  it.each([
+    [0, 'No results'],
+    [1, '1 result found'],
+    [2, '2 results found'],
+  ])('%i hits read "%s"', (n, text) => {
+    expect(countText(n)).toBe(text);
+  });
+});
