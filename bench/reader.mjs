@@ -1,0 +1,113 @@
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { remote } from 'webdriverio';
+
+const home = mkdtempSync(join(tmpdir(), 'pelio-bench-reader-'));
+const port = 4900 + Math.floor(Math.random() * 100);
+const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, PELIO_HOME: home } });
+const seconds = (ms) => ms / 1000;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function waitForDriver() {
+  for (let i = 0; i < 150; i++) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+function launch(args) {
+  return remote({
+    hostname: '127.0.0.1', port, logLevel: 'error',
+    capabilities: {
+      browserName: 'Pelio', 'wdio:enforceWebDriverClassic': true,
+      'webkitgtk:browserOptions': { binary: process.env.PELIO_BINARY, args: ['--automation', ...args] },
+    },
+  });
+}
+
+async function timeUntil(browser, check, since) {
+  await browser.waitUntil(() => browser.execute(check), { timeout: 120_000, interval: 5 });
+  return performance.now() - since;
+}
+
+const pageReady = () => typeof window.loadFile === 'function' && !!window.PelioNative;
+
+/** Start of an empty reader, to take away from the timings of a start with a file. */
+async function baseline() {
+  const t0 = performance.now();
+  const browser = await launch([]);
+  const ms = await timeUntil(browser, pageReady, t0);
+  await browser.deleteSession();
+  return ms;
+}
+
+async function pdfPageShown() {
+  const browser = await launch([process.env.BENCH_PDF]);
+  await browser.waitUntil(() => browser.execute(() => !!document.querySelector('.pdf-page-view[data-page="1"] img')?.complete), { timeout: 180_000, interval: 20 });
+  const times = [];
+  for (let i = 0; i < 4; i++) {
+    // One zoom step re-draws page 1: from the click to the decoded image on screen.
+    const ms = await browser.executeAsync((button, done) => {
+      const old = document.querySelector('.pdf-page-view img');
+      const t = performance.now();
+      document.getElementById(button).click();
+      const watch = () => {
+        const image = document.querySelector('.pdf-page-view[data-page="1"] img');
+        if (image && image !== old && image.complete && image.naturalWidth > 0) done(performance.now() - t);
+        else requestAnimationFrame(watch);
+      };
+      watch();
+    }, i % 2 ? 'zoom-out-btn' : 'zoom-in-btn');
+    times.push(ms);
+  }
+  await browser.deleteSession();
+  return median(times);
+}
+
+async function epubTimes(start) {
+  const t0 = performance.now();
+  const browser = await launch([process.env.BENCH_EPUB]);
+  const firstDisplay = await timeUntil(browser, () => {
+    const s = window.__pelioPlatform?.state;
+    return !!s && s.fileType === 'epub' && s.totalPages === 50 && s.currentPage === 1 && !!document.querySelector('#epub-container *');
+  }, t0);
+  const wholeOpen = await timeUntil(browser, () => {
+    const words = document.getElementById('stat-words')?.textContent ?? '—';
+    return !document.getElementById('loading-overlay').classList.contains('visible') && words !== '—';
+  }, t0);
+  const next = [];
+  for (let i = 0; i < 5; i++) {
+    const ms = await browser.executeAsync((done) => {
+      const s = window.__pelioPlatform.state;
+      const target = s.currentPage + 1;
+      const t = performance.now();
+      document.getElementById('next-btn').click();
+      const watch = () => (s.currentPage === target ? done(performance.now() - t) : requestAnimationFrame(watch));
+      watch();
+    });
+    next.push(ms);
+  }
+  await browser.deleteSession();
+  return { firstDisplay: firstDisplay - start, wholeOpen: wholeOpen - start, next: median(next) };
+}
+
+try {
+  await waitForDriver();
+  const start = median([await baseline(), await baseline()]);
+  const page = await pdfPageShown();
+  const epub = await epubTimes(start);
+  const mutool = Number(process.env.MUTOOL_PAGE);
+  const pandoc = Number(process.env.PANDOC_EPUB);
+  console.log(`pdf page 1 re-drawn after a zoom step and shown in the window: ours ${seconds(page).toFixed(3)} s, peer mutool draw ${mutool.toFixed(3)} s, ratio ${(seconds(page) / mutool).toFixed(2)} (goal <= 1.5)`);
+  console.log(`epub (50 sections of 20 KB) open to first display: ${seconds(epub.firstDisplay).toFixed(3)} s after the reader's own start`);
+  console.log(`epub next section shown: ${epub.next.toFixed(0)} ms (median of 5)`);
+  console.log(`epub whole open (display, contents, text, analysis): ours ${seconds(epub.wholeOpen).toFixed(3)} s, peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.wholeOpen) / pandoc).toFixed(3)} (goal <= 0.1)`);
+} finally {
+  driver.kill();
+  rmSync(home, { recursive: true, force: true });
+}
