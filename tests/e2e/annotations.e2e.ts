@@ -14,14 +14,9 @@ beforeAll(async () => {
 });
 afterAll(() => driver.stop());
 
-async function withPelio(path: string, run: (browser: Browser) => Promise<void>) {
-  const browser = await driver.launch([path], { width: 1400, height: 900 });
-  try {
-    await run(browser);
-  } finally {
-    await browser.deleteSession();
-  }
-}
+const openIn = (path: string, run: (browser: Browser) => Promise<void>) =>
+  driver.session([path], run, { width: 1400, height: 900 });
+
 
 /** Three text pages of 600 words; "beacon" on every page, two phrases near the top of page 1. */
 function threePageText(): string {
@@ -170,7 +165,7 @@ describe('highlights, notes, bookmarks and search', () => {
     const path = join(files, 'harbour.txt');
     writeFileSync(path, threePageText());
 
-    await withPelio(path, async (browser) => {
+    await openIn(path, async (browser) => {
       await waitForTextPage(browser, 'Page 1 of 3');
       await click(browser, '.panel-tab[data-arg="notes"]');
 
@@ -233,7 +228,7 @@ describe('highlights, notes, bookmarks and search', () => {
     });
 
     // A restart with the same data folder brings back the marks, the list and the bookmark.
-    await withPelio(path, async (browser) => {
+    await openIn(path, async (browser) => {
       await waitFor(browser, async () => (await pageLabel(browser)) !== '', 'no text page after restart');
       if ((await pageLabel(browser)) !== 'Page 1 of 3') {
         await browser.execute(() => {
@@ -265,7 +260,7 @@ describe('highlights, notes, bookmarks and search', () => {
         ['Second page heading', 'Quick brown fox jumps over the lazy dog'],
       ]),
     );
-    await withPelio(path, async (browser) => {
+    await openIn(path, async (browser) => {
       await waitFor(
         browser,
         async () => browser.execute(() => document.querySelectorAll('.pdf-text-layer[data-page="1"] span').length > 0),

@@ -14,21 +14,12 @@ beforeAll(async () => {
 });
 afterAll(() => driver.stop());
 
-async function withPelio(args: string[], run: (browser: Browser) => Promise<void>, size?: { width: number; height: number }) {
-  const browser = await driver.launch(args, size);
-  try {
-    await run(browser);
-  } finally {
-    await browser.deleteSession();
-  }
-}
-
 const headerTitle = (browser: Browser) => browser.execute(() => document.getElementById('book-title')?.textContent);
 const isShown = (browser: Browser, id: string) => browser.$(`#${id}`).isDisplayed();
 
 describe('window frame and open pipeline', () => {
   it('starts empty: title, drop zone, no save button', async () => {
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       expect(await browser.getTitle()).toBe('Pelio');
       expect(await headerTitle(browser)).toBe('Drop a book to begin');
       expect(await isShown(browser, 'drop-zone')).toBe(true);
@@ -40,7 +31,7 @@ describe('window frame and open pipeline', () => {
   it('hands a file named on the command line to loadFile', async () => {
     const path = join(files, 'my_great-bookTitle.md');
     writeFileSync(path, '# Hello\n\nSome words.\n');
-    await withPelio([path], async (browser) => {
+    await driver.session([path], async (browser) => {
       await browser.waitUntil(async () => (await headerTitle(browser)) === 'My Great Book Title', { timeout: 10_000 });
     });
   });
@@ -59,7 +50,7 @@ describe('window frame and open pipeline', () => {
     } else {
       writeFileSync(path, '{}');
     }
-    await withPelio([path], async (browser) => {
+    await driver.session([path], async (browser) => {
       expect(await toastText(browser, message)).toBe(message);
       expect(await isShown(browser, 'drop-zone')).toBe(true);
       if (name !== 'folder.pdf') expect(await headerTitle(browser)).toBe('Drop a book to begin');
@@ -67,7 +58,7 @@ describe('window frame and open pipeline', () => {
   });
 
   it('lays the frame out for wide, narrow and very narrow windows', async () => {
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       const labelShown = () => browser.$('#hl-label-yellow').isDisplayed();
       await browser.setWindowSize(1300, 800);
       await browser.waitUntil(labelShown);
@@ -89,7 +80,7 @@ describe('window frame and open pipeline', () => {
   });
 
   it('rejects bad commands clearly and keeps serving good ones', async () => {
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       const outcome = await browser.executeAsync((done: (v: string[]) => void) => {
         const results: string[] = [];
         const native = window.PelioNative!;
@@ -111,7 +102,7 @@ describe('window frame and open pipeline', () => {
 
   it('keeps pelio_ settings across restarts through the settings file', async () => {
     const settingsFile = join(driver.home, 'data', 'pelio-settings.json');
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       await browser.execute(() => {
         localStorage.setItem('pelio_theme', 'sepia');
         localStorage.setItem('other_key', 'not mirrored');
@@ -121,7 +112,7 @@ describe('window frame and open pipeline', () => {
     });
     const saved = JSON.parse(readFileSync(settingsFile, 'utf8')) as Record<string, string>;
     expect(saved).toEqual({ pelio_theme: 'sepia' });
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       expect(await browser.execute(() => localStorage.getItem('pelio_theme'))).toBe('sepia');
     });
   });
@@ -130,7 +121,7 @@ describe('window frame and open pipeline', () => {
     const dataDir = join(driver.home, 'data');
     mkdirSync(dataDir, { recursive: true });
     writeFileSync(join(dataDir, 'pelio-settings.json'), '{"pelio_theme": ');
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       const message = await browser.waitUntil(
         async () => {
           const text = await browser.execute(() => document.getElementById('toast')?.textContent ?? '');

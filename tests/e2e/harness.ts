@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -39,11 +39,15 @@ async function waitForDriver(port: number, driver: ChildProcess): Promise<void> 
  */
 export class PelioDriver {
   readonly home: string;
+  /** A folder for the documents a journey makes. */
+  readonly files: string;
   private driver: ChildProcess | null = null;
   private port = 0;
 
   constructor() {
     this.home = mkdtempSync(join(tmpdir(), 'pelio-e2e-'));
+    this.files = join(this.home, 'files');
+    mkdirSync(this.files, { recursive: true });
   }
 
   async start(): Promise<void> {
@@ -78,6 +82,20 @@ export class PelioDriver {
     return browser;
   }
 
+  /** Runs one Pelio session for `run` and always ends it. */
+  async session(
+    args: string[],
+    run: (browser: Browser) => Promise<void>,
+    size?: { width: number; height: number },
+  ): Promise<void> {
+    const browser = await this.launch(args, size);
+    try {
+      await run(browser);
+    } finally {
+      await browser.deleteSession().catch((error: unknown) => console.error('ending the session failed:', error));
+    }
+  }
+
   async stop(): Promise<void> {
     this.driver?.kill('SIGTERM');
     this.driver = null;
@@ -98,4 +116,24 @@ export async function toastText(browser: Browser, expected: string): Promise<str
     )
     .catch(() => undefined);
   return text;
+}
+
+type Platform = NonNullable<Window['__pelioPlatform']>;
+
+/**
+ * Runs a step in the page with its storage layer (automation sessions only).
+ * The step travels as the driver's script (the page's policy forbids
+ * evaluating text); its result comes back as JSON.
+ */
+export async function inPage<T, A = null>(
+  browser: Browser,
+  step: (p: Platform, arg: A) => T | Promise<T>,
+  arg?: A,
+): Promise<T> {
+  const script = `const done = arguments[arguments.length - 1];
+    Promise.resolve().then(() => (${step.toString()})(window.__pelioPlatform, arguments[0]))
+      .then((ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error: String(error && error.message || error) }));`;
+  const answer = (await browser.executeAsync(script, arg ?? null)) as { ok: T } | { error: string };
+  if ('error' in answer) throw new Error(answer.error);
+  return answer.ok;
 }

@@ -3,34 +3,16 @@ import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bookId } from '../../frontend/platform/book-keys';
-import { PelioDriver } from './harness';
+import { PelioDriver, inPage } from './harness';
 
 const driver = new PelioDriver();
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
 
-type Platform = NonNullable<Window['__pelioPlatform']>;
 
-/** Runs a step in the page with its storage layer (sent as the driver's script). */
-async function inPage<T, A = null>(browser: Browser, step: (p: Platform, arg: A) => T | Promise<T>, arg?: A): Promise<T> {
-  const script = `const done = arguments[arguments.length - 1];
-    Promise.resolve().then(() => (${step.toString()})(window.__pelioPlatform, arguments[0]))
-      .then((ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error: String(error && error.message || error) }));`;
-  const answer = (await browser.executeAsync(script, arg ?? null)) as { ok: T } | { error: string };
-  if ('error' in answer) throw new Error(answer.error);
-  return answer.ok;
-}
 
 const words = (count: number, word: string) => Array.from({ length: count }, (_, i) => `${word}${i}`).join(' ');
 
-async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
-  const browser = await driver.launch(args);
-  try {
-    await run(browser);
-  } finally {
-    await browser.deleteSession().catch((error: unknown) => console.error('ending the session failed:', error));
-  }
-}
 
 describe('reading position and settings across books and restarts', () => {
   it('keeps each book on its own page when books change within 3 s, and keeps settings after a restart', async () => {
@@ -43,7 +25,7 @@ describe('reading position and settings across books and restarts', () => {
       second: bookId('second-book.txt', statSync(second).size),
     };
 
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       await inPage(browser, async (p, books) => {
         await p.libPut({ id: books.first, name: 'first-book.txt', fileType: 'txt', lastPage: 1 });
         await p.libPut({ id: books.second, name: 'second-book.txt', fileType: 'txt', lastPage: 1 });
@@ -51,7 +33,7 @@ describe('reading position and settings across books and restarts', () => {
     });
 
     const secondText = words(1500, 'beta');
-    await withPelio([first], async (browser) => {
+    await driver.session([first], async (browser) => {
       await browser.waitUntil(async () => (await browser.$('#page-total').getText()) === '/ 5', { timeout: 10_000 });
       await browser.waitUntil(() => inPage(browser, (p) => p.state._libId), { timeout: 5_000 });
       await inPage(browser, (p) => {
@@ -96,7 +78,7 @@ describe('reading position and settings across books and restarts', () => {
       expect(pages).toEqual([5, 2]);
     });
 
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       expect(await browser.execute(() => localStorage.getItem('pelio_font_size'))).toBe('19');
       const lastPage = await inPage(browser, async (p, books) => (await p.libGet(books.first))?.lastPage, ids);
       expect(lastPage).toBe(5);

@@ -81,14 +81,6 @@ beforeAll(async () => {
 });
 afterAll(() => driver.stop());
 
-async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
-  const browser = await driver.launch(args);
-  try {
-    await run(browser);
-  } finally {
-    await browser.deleteSession();
-  }
-}
 
 /** Page numbers of the page views shown, top to bottom, once the overlay is gone. */
 const shownPages = (browser: Browser) =>
@@ -132,7 +124,7 @@ describe('PDF documents', () => {
         ],
       }),
     );
-    await withPelio([path], async (browser) => {
+    await driver.session([path], async (browser) => {
       await waitForPages(browser, [1]);
       expect(await browser.execute(() => document.getElementById('book-title')!.textContent)).toBe('Seven Page Sample');
       expect(await browser.execute(() => document.getElementById('page-total')!.textContent)).toBe('/ 7');
@@ -231,7 +223,7 @@ describe('PDF documents', () => {
   it('reports a file that is no PDF with the sanitised reason and the drop zone', async () => {
     const broken = join(files, 'broken.pdf');
     writeFileSync(broken, 'These bytes are plain text, not a PDF at all.\n');
-    await withPelio([broken], async (browser) => {
+    await driver.session([broken], async (browser) => {
       const toast = () => browser.execute(() => document.getElementById('toast')!.textContent ?? '');
       await browser.waitUntil(async () => (await toast()).startsWith('Error opening PDF: '), { timeout: 10_000 });
       expect(await toast()).not.toContain(files);
@@ -243,7 +235,7 @@ describe('PDF documents', () => {
   it('lists every few pages of a PDF without an outline and keeps the file-name title over a short one', async () => {
     const thirty = join(files, 'thirty_pages.pdf');
     writeFileSync(thirty, makePdf({ title: 'AB', pages: pageLines(30) }));
-    await withPelio([thirty], async (browser) => {
+    await driver.session([thirty], async (browser) => {
       await waitForPages(browser, [1]);
       expect(await browser.execute(() => document.getElementById('book-title')!.textContent)).toBe('Thirty Pages');
       const entries = await browser.execute(() =>

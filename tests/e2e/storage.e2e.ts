@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { LibraryRecord } from '../../frontend/platform/library';
-import { PelioDriver } from './harness';
+import { PelioDriver, inPage } from './harness';
 
 const driver = new PelioDriver();
 let settingsFile: string;
@@ -16,30 +16,13 @@ beforeAll(async () => {
 });
 afterAll(() => driver.stop());
 
-async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
-  const browser = await driver.launch(args);
-  try {
-    await run(browser);
-  } finally {
-    await browser.deleteSession();
-  }
-}
 
-type Platform = NonNullable<Window['__pelioPlatform']>;
 
 /**
  * Runs a step in the page with its storage layer. The step travels as the
  * driver's script (the page's policy forbids evaluating text); its result
  * comes back as JSON.
  */
-async function inPage<T, A = null>(browser: Browser, step: (p: Platform, arg: A) => T | Promise<T>, arg?: A): Promise<T> {
-  const script = `const done = arguments[arguments.length - 1];
-    Promise.resolve().then(() => (${step.toString()})(window.__pelioPlatform, arguments[0]))
-      .then((ok) => done({ ok: ok === undefined ? null : ok }), (error) => done({ error: String(error && error.message || error) }));`;
-  const answer = (await browser.executeAsync(script, arg ?? null)) as { ok: T } | { error: string };
-  if ('error' in answer) throw new Error(answer.error);
-  return answer.ok;
-}
 
 const settingsOnDisk = () => (existsSync(settingsFile) ? readFileSync(settingsFile, 'utf8') : '');
 
@@ -60,7 +43,7 @@ describe('library, book store and settings across restarts', () => {
     const bytes = readFileSync(bookPath);
     const id = `essay_on_storage_md_${bytes.length}`;
 
-    await withPelio([bookPath], async (browser) => {
+    await driver.session([bookPath], async (browser) => {
       await browser.waitUntil(() => inPage(browser, (p) => Boolean(p.state.currentAB && p.state._contentHash)), {
         timeout: 10_000,
       });
@@ -102,7 +85,7 @@ describe('library, book store and settings across restarts', () => {
     });
 
     expect(settingsOnDisk()).not.toContain(bookText);
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       expect(await inPage(browser, (p, bookId) => p.libGet(bookId), id)).toMatchObject({ id, title: 'Essay', _shellFs: true, subjects: ['Essays'] });
       const storedBytes = await inPage(
         browser,
@@ -131,7 +114,7 @@ describe('library, book store and settings across restarts', () => {
     const garbage = 'this is not a database '.repeat(200);
     writeFileSync(database, garbage);
     for (const suffix of ['-wal', '-shm']) if (existsSync(database + suffix)) writeFileSync(database + suffix, '');
-    await withPelio([], async (browser) => {
+    await driver.session([], async (browser) => {
       const message = await browser.waitUntil(
         async () => {
           const text = await browser.execute(() => document.getElementById('toast')?.textContent ?? '');
