@@ -1,9 +1,7 @@
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { LibraryRecord } from '../../frontend/platform/library';
 import { PelioDriver, inPage } from './harness';
 
 const driver = new PelioDriver();

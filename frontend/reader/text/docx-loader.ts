@@ -1,14 +1,14 @@
 import { invoke } from '../../src/bridge/invoke';
+import { finishTextPages } from './finish-text-pages';
 import { hideLoading, setLoadMsg, showLoading } from '../../shell/loading';
 import { notify } from '../../shell/notify';
-import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { showDropZone, showReaderMode } from '../reader-view';
 import { state } from '../state';
 import { chapterEntries, type DocxResult } from './core-results';
 import { reportLoadFailure } from './load-failure';
 import { buildTxtTOC } from './text-toc';
-import { paginateTxt, renderTxtPage } from './text-pages';
+import { paginateTxt } from './text-pages';
 
 export const DOCX_ERROR_PREFIX = 'DOCX error: ';
 
@@ -37,19 +37,7 @@ export async function loadDOCX({ bytes, isCurrent }: LoadRequest): Promise<void>
     paginateTxt(result.text, result.pages, result.pageKind === 'html' ? result.html : null);
     buildTxtTOC(result.toc);
 
-    const steps = completionSteps(isCurrent);
-    setLoadMsg('Running analysis…', 88);
-    await steps.analyse();
-    if (!isCurrent()) return;
-    setLoadMsg('Rendering…', 95);
-    await steps.reveal();
-    if (!isCurrent()) return;
-    renderTxtPage(1);
-    await steps.status();
-    steps.menu();
-    steps.highlights();
-    steps.savePrompt();
-    steps.resume();
+    await finishTextPages(isCurrent, { analysis: 88, render: 95 });
   } catch (error) {
     reportLoadFailure(error, isCurrent, DOCX_ERROR_PREFIX, { showDropZone: false });
   }

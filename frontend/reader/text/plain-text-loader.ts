@@ -1,6 +1,6 @@
 import { invoke } from '../../src/bridge/invoke';
+import { finishTextPages } from './finish-text-pages';
 import { setLoadMsg, showLoading } from '../../shell/loading';
-import { completionSteps } from '../completion';
 import { EmptyDocumentError, type LoadRequest } from '../loaders';
 import { currentOpenGeneration } from '../open-pipeline';
 import { setBookTitle, showReaderMode } from '../reader-view';
@@ -8,7 +8,7 @@ import { state } from '../state';
 import { chapterEntries, type PlainTextLayout, type TextLoadResult } from './core-results';
 import { reportLoadFailure } from './load-failure';
 import { buildTxtTOC } from './text-toc';
-import { paginateTxt, renderTxtPage } from './text-pages';
+import { paginateTxt } from './text-pages';
 
 export const TXT_ERROR_PREFIX = 'Error reading TXT: ';
 
@@ -57,17 +57,5 @@ async function showPlainText(layout: LaidOutText, isCurrent: () => boolean): Pro
   setLoadMsg('Building structure…', 55);
   buildTxtTOC(layout.toc);
 
-  const steps = completionSteps(isCurrent);
-  setLoadMsg('Running analysis…', 75);
-  await steps.analyse();
-  if (!isCurrent()) return;
-  setLoadMsg('Rendering…', 90);
-  await steps.reveal();
-  if (!isCurrent()) return;
-  renderTxtPage(1);
-  await steps.status();
-  steps.menu();
-  steps.highlights();
-  steps.savePrompt();
-  steps.resume();
+  await finishTextPages(isCurrent, { analysis: 75, render: 90 });
 }
