@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_commands.hpp"
 #include "epub/epub_commands.hpp"
+#include "library/library_commands.hpp"
 #include "net/net_commands.hpp"
 #include "pdf/pdf_commands.hpp"
 #include "storage/storage_commands.hpp"
@@ -16,6 +17,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   pdf::register_pdf_commands(commands, context);
   epub::register_epub_commands(commands, context);
   analysis::register_analysis_commands(commands, context);
+  library::register_library_commands(commands, context);
 }
 
 }  // namespace pelio::host

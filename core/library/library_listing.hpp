@@ -1,0 +1,19 @@
+#pragma once
+#include "shell/command_registry.hpp"
+
+namespace pelio::library {
+
+using shell::Json;
+
+// A record as the library view lists it: without its cover pictures (the
+// view loads those by URL), with `hasCover` / `hasCustomCover` telling
+// whether the record holds an image data URL there, and `coverVersion`, a
+// short fingerprint of the pictures that changes whenever they do, and
+// `autoTheme`, the section it falls in when it has no folder.
+Json listing_entry(Json record);
+
+// True for text that starts like a base64 image data URL of a type the
+// view shows (JPEG, PNG, GIF, WebP); the bytes are checked when served.
+bool looks_like_image_data_url(const Json& value);
+
+}  // namespace pelio::library
