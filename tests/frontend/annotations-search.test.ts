@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, beforeEach, describe, expect, it } from 'vitest';
 import { countText, doSearch, emphasised } from '../../frontend/annotations/search';
 import {
   findHits,
@@ -9,6 +9,9 @@ import {
   type SearchHit,
 } from '../../frontend/annotations/search-hits';
 import { state } from '../../frontend/reader/state';
+
+// doSearch schedules the painting of its marks; let those timers run while the page still exists.
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 400)));
 
 describe('finding hits', () => {
   it('stops at 100 hits of a word that occurs 250 times', () => {
