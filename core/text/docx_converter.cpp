@@ -8,6 +8,7 @@
 
 #include "text/docx_styles.hpp"
 #include "text/ooxml.hpp"
+#include "text/html_escape.hpp"
 
 namespace pelio::text {
 namespace {
@@ -24,18 +25,6 @@ int to_int(std::string_view s, int fallback) {
   int value = fallback;
   const auto [_, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   return error == std::errc() ? value : fallback;
-}
-
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
 }
 
 // mc:AlternateContent: the first choice (modern drawing markup), else the fallback.
@@ -249,7 +238,7 @@ class DocxConverter {
     close_format(in);
     if (href.empty()) return write_inline(link, in);
     in.html += "<a href=\"";
-    append_escaped(in.html, href);
+    append_html_escaped(in.html, href);
     in.html += "\">";
     write_inline(link, in);
     close_format(in);
@@ -306,7 +295,7 @@ class DocxConverter {
       close_format(in);
       open_format(in, format);
     }
-    append_escaped(in.html, text);
+    append_html_escaped(in.html, text);
     in.text += text;
     in.visible = true;
   }
@@ -318,7 +307,7 @@ class DocxConverter {
     in.html += "<img src=\"" + *url + "\"";
     if (!alt.empty()) {
       in.html += " alt=\"";
-      append_escaped(in.html, alt);
+      append_html_escaped(in.html, alt);
       in.html += '"';
     }
     in.html += '>';

@@ -13,6 +13,7 @@
 #include "text/url_policy.hpp"
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
+#include "text/html_escape.hpp"
 
 namespace pelio::text {
 namespace {
@@ -126,25 +127,6 @@ bool is_void(std::string_view name) {
 
 // ---- serialisation ---------------------------------------------------------
 
-void append_escaped(std::string& out, std::string_view text, bool in_attribute) {
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = in_attribute ? "&quot;" : nullptr; break;
-      default: break;
-    }
-    if (!entity) continue;
-    out.append(text, start, i - start);
-    out += entity;
-    start = i + 1;
-  }
-  out.append(text, start, std::string_view::npos);
-}
-
 class Sanitizer {
  public:
   Sanitizer(const SanitizeOptions& options, SanitizedHtml& result) : options_(options), r_(result) {}
@@ -163,7 +145,7 @@ class Sanitizer {
       const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
       if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
         const std::string_view text = node->v.text.text;
-        append_escaped(r_.html, text, false);
+        append_html_escaped(r_.html, text, false);
         r_.text += text;
         continue;
       }
@@ -294,7 +276,7 @@ class Sanitizer {
     r_.html += ' ';
     r_.html += name;
     r_.html += "=\"";
-    append_escaped(r_.html, value, true);
+    append_html_escaped(r_.html, value, true);
     r_.html += '"';
   }
 

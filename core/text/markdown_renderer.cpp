@@ -9,30 +9,10 @@
 #include "text/html_sanitizer.hpp"
 #include "text/url_policy.hpp"
 #include "util/utf.hpp"
+#include "text/html_escape.hpp"
 
 namespace pelio::text {
 namespace {
-
-void append_escaped(std::string& out, std::string_view text, bool in_attribute = true) {
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"':
-        if (!in_attribute) continue;
-        entity = "&quot;";
-        break;
-      default: continue;
-    }
-    out.append(text, start, i - start);
-    out += entity;
-    start = i + 1;
-  }
-  out.append(text, start, std::string_view::npos);
-}
 
 // Percent-encodes what does not belong in a URL, as Markdown renderers do.
 void append_url(std::string& out, std::string_view url) {
@@ -99,8 +79,8 @@ class MarkdownWriter {
   }
 
   void content(std::string_view text) {
-    if (image_depth_ > 0) return append_escaped(alt_, text);
-    append_escaped(html_, text, false);
+    if (image_depth_ > 0) return append_html_escaped(alt_, text);
+    append_html_escaped(html_, text, false);
     text_ += text;
   }
 
@@ -133,7 +113,7 @@ class MarkdownWriter {
     }
     if (link.title.text) {
       html_ += " title=\"";
-      append_escaped(html_, attribute_text(link.title));
+      append_html_escaped(html_, attribute_text(link.title));
       html_ += '"';
     }
     html_ += '>';
@@ -151,7 +131,7 @@ class MarkdownWriter {
     alt_.clear();
     if (image.title.text) {
       html_ += " title=\"";
-      append_escaped(html_, attribute_text(image.title));
+      append_html_escaped(html_, attribute_text(image.title));
       html_ += '"';
     }
     html_ += '>';
@@ -199,7 +179,7 @@ class MarkdownWriter {
           const std::string lang = w.attribute_text(code->lang);
           w.html_ += " class=\"";
           if (!lang.starts_with("language-")) w.html_ += "language-";
-          append_escaped(w.html_, lang);  // an attribute
+          append_html_escaped(w.html_, lang);  // an attribute
           w.html_ += '"';
         }
         w.html_ += '>';

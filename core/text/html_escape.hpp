@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pelio::text {
+
+// Appends `text` with &, < and > as character references, and " too inside
+// an attribute value.
+void append_html_escaped(std::string& out, std::string_view text, bool in_attribute = true);
+
+}  // namespace pelio::text
