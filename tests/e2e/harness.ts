@@ -33,6 +33,13 @@ async function waitForDriver(port: number, driver: ChildProcess): Promise<void> 
   throw new Error('WebKitWebDriver did not start');
 }
 
+/** In the page: answers "Skip for now" on every save prompt that appears. */
+function skipSavePrompts(): void {
+  const skip = () => document.querySelector<HTMLButtonElement>('.save-prompt-layer .save-prompt-skip')?.click();
+  new MutationObserver(skip).observe(document.body, { childList: true, subtree: true });
+  skip();
+}
+
 /**
  * One WebKitWebDriver with its own data folder: every Pelio it starts keeps
  * its library and settings under `home` (PELIO_HOME).
@@ -59,8 +66,16 @@ export class PelioDriver {
     await waitForDriver(this.port, this.driver);
   }
 
-  /** Starts Pelio with these arguments and waits for its page to be ready. */
-  async launch(args: string[] = [], size?: { width: number; height: number }): Promise<Browser> {
+  /**
+   * Starts Pelio with these arguments and waits for its page to be ready.
+   * Unless `keepSavePrompt` is set, the library's save prompt is answered
+   * "Skip for now" whenever it appears, as a user not saving would.
+   */
+  async launch(
+    args: string[] = [],
+    size?: { width: number; height: number },
+    { keepSavePrompt = false }: { keepSavePrompt?: boolean } = {},
+  ): Promise<Browser> {
     const browser = await remote({
       hostname: '127.0.0.1',
       port: this.port,
@@ -79,6 +94,7 @@ export class PelioDriver {
     await browser.waitUntil(async () => browser.execute(() => typeof window.loadFile === 'function'), {
       timeout: 10_000,
     });
+    if (!keepSavePrompt) await browser.execute(skipSavePrompts);
     return browser;
   }
 

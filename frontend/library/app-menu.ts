@@ -1,0 +1,158 @@
+import { readCoverMode, readDefaultStorage, writeSetting, SETTING } from '../platform/setting-keys';
+import type { StorageMode } from '../platform/storage';
+import type { CoverMode } from '../platform/setting-keys';
+import { state } from '../reader/state';
+import { byId, element, setShown } from '../shell/dom';
+import { libGet, type LibraryRecord } from '../platform/library';
+import { refreshLibraryViews } from './library-refresh';
+import { diagLibrary } from './storage-check';
+import { libChangeStorage, storageModeOf } from './storage-mode';
+import { saveCurrentToLibAs } from './save-prompt';
+
+const THEME_LABELS = { light: 'Theme: Light', sepia: 'Theme: Sepia', dark: 'Theme: Dark' } as const;
+
+function menuButton(label: string, id: string, onClick: () => void): HTMLButtonElement {
+  const control = element('button', 'menu-item', label);
+  control.type = 'button';
+  control.id = id;
+  control.setAttribute('role', 'menuitem');
+  control.addEventListener('click', onClick);
+  return control;
+}
+
+function section(title: string, ...items: HTMLElement[]): HTMLElement {
+  const group = element('div', 'menu-section');
+  group.append(element('div', 'menu-section-title', title), ...items);
+  return group;
+}
+
+function choiceRow(label: string, choices: [string, string, () => void][]): HTMLElement {
+  const row = element('div', 'menu-choice-row');
+  row.append(element('span', 'menu-choice-label', label));
+  for (const [id, text, choose] of choices) row.append(menuButton(text, id, choose));
+  return row;
+}
+
+function buildMenu(menu: HTMLElement): void {
+  const saveRow = element('div', 'menu-choice-row');
+  saveRow.id = 'menu-save-row';
+  saveRow.append(
+    element('span', 'menu-choice-label', 'Save to library'),
+    menuButton('Save file', 'menu-save-file', () => void saveCurrentToLibAs('local')),
+    menuButton('Save location', 'menu-save-location', () => void saveCurrentToLibAs('locate')),
+  );
+  const storageRow = element('div', 'menu-book-storage hidden');
+  storageRow.id = 'book-storage-row';
+  const storageChoices = choiceRow('This book', [
+    ['book-store-local', 'File', () => void libChangeStorage(null, 'local', byId('book-store-local'))],
+    ['book-store-locate', 'Location', () => void libChangeStorage(null, 'locate', byId('book-store-locate'))],
+  ]);
+  storageChoices.querySelectorAll('button').forEach((control) => control.classList.add('storage-btn'));
+  const hint = element('div', 'menu-hint');
+  hint.id = 'book-storage-hint';
+  storageRow.append(storageChoices, hint);
+  menu.append(
+    section('Appearance', element('div', 'menu-theme-label')),
+    section('Book', saveRow, storageRow),
+    section(
+      'Library',
+      choiceRow('Cover style', [
+        ['cover-art-btn', 'Art', () => setCoverMode('art')],
+        ['cover-real-btn', 'Real', () => setCoverMode('real')],
+      ]),
+      choiceRow('Default storage', [
+        ['def-store-local', 'File', () => setDefaultStorage('local')],
+        ['def-store-locate', 'Location', () => setDefaultStorage('locate')],
+      ]),
+    ),
+    section('Storage', menuButton('Check library storage', 'menu-check-storage', () => {
+      closeMenu();
+      void diagLibrary();
+    })),
+  );
+}
+
+let built = false;
+let onOutside: ((event: MouseEvent) => void) | null = null;
+
+export function toggleMenu(): void {
+  const menu = byId('app-menu');
+  if (!menu.classList.contains('hidden')) return closeMenu();
+  if (!built) {
+    buildMenu(menu);
+    built = true;
+  }
+  updateMenuState();
+  updateStorageUI();
+  initCoverMode();
+  setShown(menu, true);
+  onOutside = (event) => {
+    const target = event.target as Node;
+    if (!menu.contains(target) && !byId('menu-btn').contains(target)) closeMenu();
+  };
+  document.addEventListener('mousedown', onOutside, true);
+}
+
+export function closeMenu(): void {
+  setShown(byId('app-menu'), false);
+  if (onOutside) document.removeEventListener('mousedown', onOutside, true);
+  onOutside = null;
+}
+
+/** Enables the book entries while a document is open; the Save button shows while it is not in the library. */
+export function updateMenuState(): void {
+  const open = Boolean(state.fileName);
+  setShown(byId('btn-add-lib'), open && !state._libId);
+  if (!built) return;
+  const saveRow = byId('menu-save-row');
+  setShown(saveRow, !state._libId);
+  saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
+  byId('app-menu').querySelector('.menu-theme-label')!.textContent = THEME_LABELS[state.theme ?? 'light'];
+}
+
+export function getDefaultStorage(): StorageMode {
+  return readDefaultStorage();
+}
+
+export function setDefaultStorage(mode: StorageMode): void {
+  writeSetting(SETTING.defaultStorage, mode);
+  updateStorageUI();
+}
+
+/** Marks the default storage and, for a library book that is open, its own storage row. */
+export function updateStorageUI(): void {
+  const mode = readDefaultStorage();
+  document.getElementById('def-store-local')?.classList.toggle('active', mode === 'local');
+  document.getElementById('def-store-locate')?.classList.toggle('active', mode === 'locate');
+  void updateBookStorageRow();
+}
+
+export function bookStorageHint(record: Pick<LibraryRecord, 'needsReopen' | 'size'>): string {
+  return storageModeOf(record) === 'local'
+    ? `File stored (${((record.size ?? 0) / 1048576).toFixed(1)} MB). Switch to free up space.`
+    : 'Location only saved. Switch to store file locally.';
+}
+
+async function updateBookStorageRow(): Promise<void> {
+  const row = document.getElementById('book-storage-row');
+  if (!row) return;
+  const record = state._libId ? await libGet(state._libId).catch(() => null) : null;
+  setShown(row, record !== null);
+  if (!record) return;
+  const mode = storageModeOf(record);
+  byId('book-store-local').classList.toggle('active', mode === 'local');
+  byId('book-store-locate').classList.toggle('active', mode === 'locate');
+  byId('book-storage-hint').textContent = bookStorageHint(record);
+}
+
+export function initCoverMode(): void {
+  const mode = readCoverMode();
+  document.getElementById('cover-art-btn')?.classList.toggle('active', mode === 'art');
+  document.getElementById('cover-real-btn')?.classList.toggle('active', mode === 'real');
+}
+
+export function setCoverMode(mode: CoverMode): void {
+  writeSetting(SETTING.coverMode, mode);
+  initCoverMode();
+  refreshLibraryViews();
+}

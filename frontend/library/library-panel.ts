@@ -1,0 +1,348 @@
+import { readList, SETTING } from '../platform/setting-keys';
+import type { ReadStatus } from '../platform/library';
+import { openFileFromButton } from '../reader/open-buttons';
+import { _sessionFileCache } from '../reader/state';
+import { byId, element, setShown } from '../shell/dom';
+import { bookPicture } from './book-picture';
+import { isReadStatus, listLibrary, type ListedBook } from './listing';
+import { booksWord, clearLibrary, deleteFromLibrary, openFromLibrary } from './open-from-library';
+import { libEditCustomCover } from './custom-cover';
+import { buildStatusPill } from './read-status';
+import { buildStorageButtons } from './storage-mode';
+import { timeAgo } from './time-ago';
+import {
+  filterBooks,
+  groupBooks,
+  LIB_SORTS,
+  progressOf,
+  sectionColour,
+  shouldGroup,
+  SORT_LABELS,
+  sortBooks,
+  type LibSort,
+} from './sorting';
+
+type ViewMode = 'grid' | 'list';
+const view = { mode: 'grid' as ViewMode, grouped: true, status: null as ReadStatus | null, subject: null as string | null };
+
+let panel: HTMLElement | null = null;
+/** The Library tab's own parts, hidden while another tab shows. */
+let localParts: HTMLElement[] = [];
+
+export type LibTab = 'local' | 'gutenberg' | 'research' | 'readlist';
+interface TabPanel {
+  label: string;
+  /** Fills or refreshes the tab's panel each time it is shown. */
+  show(panel: HTMLElement): void | Promise<void>;
+}
+const TAB_ORDER: readonly LibTab[] = ['local', 'gutenberg', 'research', 'readlist'];
+const tabPanels = new Map<LibTab, TabPanel>();
+let activeTab: LibTab = 'local';
+
+/** Adds a tab with a panel of its own; the catalogue features register theirs at start. */
+export function registerLibraryTab(tab: Exclude<LibTab, 'local'>, tabPanel: TabPanel): void {
+  tabPanels.set(tab, tabPanel);
+}
+
+const panelId = (tab: LibTab) => `${tab}-panel`;
+
+function buildTabButtons(): HTMLElement[] {
+  return TAB_ORDER.filter((tab) => tab === 'local' || tabPanels.has(tab)).map((tab) => {
+    const control = button(tab === 'local' ? 'Library' : tabPanels.get(tab)!.label, 'lib-tab', () => switchLibTab(tab), `lib-tab-${tab}`);
+    control.setAttribute('role', 'tab');
+    if (tab === 'readlist') {
+      const badge = element('span', 'count-badge hidden');
+      badge.id = 'readlist-count';
+      control.append(badge);
+    }
+    return control;
+  });
+}
+
+function buildTabPanels(): HTMLElement[] {
+  return [...tabPanels.keys()].map((tab) => {
+    const tabPanel = element('div', 'lib-tab-panel hidden');
+    tabPanel.id = panelId(tab);
+    return tabPanel;
+  });
+}
+
+/** Shows one tab; the Library tab shows its toolbar, filters, books and footer. */
+export function switchLibTab(tab: LibTab): void {
+  if (!panel || (tab !== 'local' && !tabPanels.has(tab))) return;
+  activeTab = tab;
+  for (const other of TAB_ORDER) document.getElementById(`lib-tab-${other}`)?.classList.toggle('active', other === tab);
+  for (const part of localParts) setShown(part, tab === 'local');
+  for (const [other, tabPanel] of tabPanels) {
+    const node = byId(panelId(other));
+    setShown(node, other === tab);
+    if (other === tab) void Promise.resolve(tabPanel.show(node)).catch((error) => console.error(`${tab} tab failed:`, error));
+  }
+  if (tab === 'local') void renderLibrary();
+}
+
+export const activeLibTab = () => activeTab;
+
+function button(label: string, className: string, onClick: () => void, id?: string): HTMLButtonElement {
+  const control = element('button', className, label);
+  control.type = 'button';
+  if (id) control.id = id;
+  control.addEventListener('click', onClick);
+  return control;
+}
+
+function buildToolbar(): HTMLElement {
+  const bar = element('div', 'lib-toolbar');
+  const sort = element('select', 'lib-sort');
+  sort.id = 'lib-sort';
+  sort.setAttribute('aria-label', 'Sort books');
+  for (const value of LIB_SORTS) {
+    const option = element('option', undefined, SORT_LABELS[value]);
+    option.value = value;
+    sort.append(option);
+  }
+  sort.addEventListener('change', () => void renderLibrary());
+  bar.append(
+    button('▦ Grid', 'lib-tool active', () => setLibView('grid'), 'lib-btn-grid'),
+    button('☰ List', 'lib-tool', () => setLibView('list'), 'lib-btn-list'),
+    button('Grouped', 'lib-tool active', () => setLibGrouped(true), 'lib-btn-grouped'),
+    button('All', 'lib-tool', () => setLibGrouped(false), 'lib-btn-ungrouped'),
+    sort,
+  );
+  return bar;
+}
+
+function buildStatusFilter(): HTMLElement {
+  const bar = element('div', 'lib-status-filter');
+  bar.id = 'lib-status-filter';
+  const entries: [string, string][] = [
+    ['all', 'All'],
+    ['want', '📌 To read'],
+    ['reading', '📖 Reading'],
+    ['read', '✓ Read'],
+  ];
+  for (const [status, label] of entries) {
+    const control = button(label, `lib-status-btn${status === 'all' ? ' active' : ''}`, () => setStatusFilter(status, control));
+    control.dataset.status = status;
+    bar.append(control);
+  }
+  return bar;
+}
+
+function buildPanel(): HTMLElement {
+  const backdrop = element('div', 'library-backdrop hidden');
+  backdrop.id = 'library-backdrop';
+  backdrop.addEventListener('mousedown', (event) => event.target === backdrop && closeLibrary());
+  const modal = element('div', 'library-modal');
+  modal.id = 'library-modal';
+  modal.setAttribute('role', 'dialog');
+  modal.setAttribute('aria-label', 'Library');
+
+  const head = element('div', 'lib-head');
+  const count = element('span', 'lib-panel-count');
+  count.id = 'lib-panel-count';
+  head.append(...buildTabButtons(), count, button('✕', 'lib-close', closeLibrary, 'lib-close'));
+
+  const empty = element('div', 'lib-empty hidden');
+  empty.id = 'lib-empty';
+  empty.append(element('p', undefined, 'No books yet.'), button('Add your first book', 'dialog-btn dialog-btn-primary', libAddFile));
+  const content = element('div', 'lib-content');
+  content.id = 'lib-content';
+  const area = element('div', 'lib-area');
+  area.append(empty, content);
+
+  const footer = element('div', 'lib-footer');
+  footer.append(
+    button('Add book', 'dialog-btn', libAddFile, 'lib-add-btn'),
+    element('span', 'lib-footer-label', 'Stored locally'),
+    button('Clear all', 'dialog-btn dialog-btn-danger', () => void clearLibrary(), 'lib-clear-btn'),
+  );
+  const toolbar = buildToolbar();
+  const statusFilter = buildStatusFilter();
+  localParts = [toolbar, statusFilter, area, footer];
+  modal.append(head, toolbar, statusFilter, area, footer, ...buildTabPanels());
+  backdrop.append(modal);
+  document.body.append(backdrop);
+  return backdrop;
+}
+
+export const isLibraryOpen = () => panel !== null && !panel.classList.contains('hidden');
+
+export function toggleLibrary(): void {
+  if (isLibraryOpen()) closeLibrary();
+  else {
+    panel ??= buildPanel();
+    setShown(panel, true);
+    switchLibTab(activeTab);
+  }
+}
+
+export function closeLibrary(): void {
+  if (panel) setShown(panel, false);
+}
+
+export const LIB_ADD_DELAY_MS = 80;
+export function libAddFile(): void {
+  closeLibrary();
+  setTimeout(() => void openFileFromButton(), LIB_ADD_DELAY_MS);
+}
+
+function markPressed(ids: string[], active: string): void {
+  for (const id of ids) byId(id).classList.toggle('active', id === active);
+}
+
+export function setLibView(mode: ViewMode): void {
+  view.mode = mode;
+  markPressed(['lib-btn-grid', 'lib-btn-list'], mode === 'grid' ? 'lib-btn-grid' : 'lib-btn-list');
+  void renderLibrary();
+}
+
+export function setLibGrouped(grouped: boolean): void {
+  view.grouped = grouped;
+  markPressed(['lib-btn-grouped', 'lib-btn-ungrouped'], grouped ? 'lib-btn-grouped' : 'lib-btn-ungrouped');
+  void renderLibrary();
+}
+
+export function setStatusFilter(status: string, pressed?: HTMLElement): void {
+  view.status = isReadStatus(status) ? status : null;
+  byId('lib-status-filter')
+    .querySelectorAll<HTMLElement>('.lib-status-btn')
+    .forEach((control) => control.classList.toggle('active', control === pressed || (!pressed && control.dataset.status === (view.status ?? 'all'))));
+  void renderLibrary();
+}
+
+type StorageBadge = { text: string; className: string };
+export function storageBadge(book: Pick<ListedBook, 'id' | 'needsReopen'>, sessionHas = (id: string) => _sessionFileCache.has(id)): StorageBadge {
+  if (!book.needsReopen) return { text: '💾 SAVED', className: 'badge-saved' };
+  if (sessionHas(book.id)) return { text: '✓ SESSION', className: 'badge-session' };
+  return { text: '📂 SELECT FILE', className: 'badge-select' };
+}
+
+function typeBadge(book: ListedBook): HTMLElement {
+  return element('span', 'lib-badge badge-type', (book.fileType || 'pdf').toUpperCase());
+}
+
+function removeButton(book: ListedBook): HTMLButtonElement {
+  const remove = button('✕', 'lib-remove', () => deleteFromLibrary(book.id));
+  remove.title = 'Remove';
+  remove.addEventListener('click', (event) => event.stopPropagation());
+  return remove;
+}
+
+function coverButton(book: ListedBook): HTMLButtonElement {
+  const control = button('🖼', 'lib-cover-btn', () => void libEditCustomCover(book.id));
+  control.title = book.hasCustomCover ? 'Replace / remove custom cover' : 'Upload a custom cover';
+  control.addEventListener('click', (event) => event.stopPropagation());
+  return control;
+}
+
+function progressBar(percent: number): HTMLElement {
+  const bar = element('div', 'lib-progress');
+  const fill = element('div', 'lib-progress-fill');
+  fill.style.width = `${percent}%`;
+  bar.append(fill);
+  return bar;
+}
+
+function openOnClick(node: HTMLElement, book: ListedBook): void {
+  node.dataset.bookId = book.id;
+  node.addEventListener('click', () => void openFromLibrary(book.id));
+}
+
+export function buildGridCard(book: ListedBook): HTMLElement {
+  const card = element('div', 'lib-card');
+  const percent = Math.round(100 * progressOf(book));
+  const picture = element('div', 'lib-card-picture');
+  const storage = storageBadge(book);
+  picture.append(
+    bookPicture(book),
+    typeBadge(book),
+    element('span', `lib-badge ${storage.className}`, storage.text),
+    coverButton(book),
+    removeButton(book),
+  );
+  if (book._fromPel) {
+    const shared = element('span', 'lib-badge badge-shared', 'SHARED');
+    shared.title = `Received via .pel bundle from ${book._pelSource || 'shared'}`;
+    picture.append(shared);
+  }
+  const title = book.title || book.name;
+  card.append(
+    picture,
+    element('div', 'lib-card-title', title),
+    element('div', 'lib-card-meta', timeAgo(book.lastOpened ?? 0)),
+    progressBar(percent),
+    element('div', 'lib-card-meta', percent > 0 ? `${percent}% read` : 'not started'),
+    buildStatusPill(book),
+    buildStorageButtons(book),
+  );
+  card.title = book.needsReopen && !_sessionFileCache.has(book.id) ? "Click to open — you'll be asked to select the file" : title;
+  openOnClick(card, book);
+  return card;
+}
+
+export function listMeta(book: Pick<ListedBook, 'lastOpened' | 'size' | 'wordCount'>, now = Date.now()): string {
+  let meta = `${timeAgo(book.lastOpened ?? 0, now)} · ${((book.size ?? 0) / 1048576).toFixed(1)} MB`;
+  if (book.wordCount) meta += ` · ${book.wordCount.toLocaleString()} words`;
+  return meta;
+}
+
+export function buildListItem(book: ListedBook): HTMLElement {
+  const row = element('div', 'lib-row');
+  const percent = Math.round(100 * progressOf(book));
+  const storage = storageBadge(book);
+  const text = element('div', 'lib-row-text');
+  text.append(element('div', 'lib-row-title', book.title || book.name), element('div', 'lib-row-meta', listMeta(book)));
+  row.append(
+    bookPicture(book),
+    text,
+    buildStatusPill(book),
+    typeBadge(book),
+    element('span', `lib-badge ${storage.className}`, storage.text),
+    element('span', 'lib-row-pct', percent > 0 ? `${percent}%` : '—'),
+    progressBar(percent),
+    buildStorageButtons(book, 'Loc.'),
+    removeButton(book),
+  );
+  openOnClick(row, book);
+  return row;
+}
+
+function buildSection(name: string, books: ListedBook[], build: (book: ListedBook) => HTMLElement): HTMLElement {
+  const section = element('section', 'lib-section');
+  const head = element('button', 'lib-section-head');
+  head.type = 'button';
+  const icon = element('span', 'lib-section-icon', '■');
+  icon.style.color = sectionColour(name);
+  head.append(icon, element('span', 'lib-section-name', name), element('span', 'lib-section-count', String(books.length)), element('span', 'lib-section-chevron', '▾'));
+  const body = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
+  body.append(...books.map(build));
+  head.addEventListener('click', () => section.classList.toggle('collapsed'));
+  section.append(head, body);
+  return section;
+}
+
+/** Rebuilds the Library tab from storage. */
+export async function renderLibrary(): Promise<void> {
+  if (!panel) return;
+  const all = await listLibrary().catch((error) => {
+    console.error('library read failed:', error);
+    return [] as ListedBook[];
+  });
+  const sort = (byId<HTMLSelectElement>('lib-sort').value || 'recent') as LibSort;
+  const books = sortBooks(filterBooks(all, { status: view.status, subject: view.subject }), sort);
+  const folders = readList<string>(SETTING.folders).filter((name) => typeof name === 'string');
+  byId('lib-panel-count').textContent = books.length ? booksWord(books.length) : '';
+  const content = byId('lib-content');
+  const build = view.mode === 'grid' ? buildGridCard : buildListItem;
+  if (shouldGroup(view.grouped, books.length, folders.length)) {
+    setShown(byId('lib-empty'), false);
+    content.replaceChildren(...groupBooks(books, folders).map((group) => buildSection(group.name, group.books, build)));
+    return;
+  }
+  setShown(byId('lib-empty'), books.length === 0);
+  const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
+  flat.append(...books.map(build));
+  content.replaceChildren(flat);
+}
+

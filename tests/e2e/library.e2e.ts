@@ -1,0 +1,217 @@
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser } from 'webdriverio';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { PelioDriver, toastText } from './harness';
+
+/** A PDF of `count` letter pages, page i reading "Page i". */
+function makePdf(count: number): Buffer {
+  const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
+  const pageIds = Array.from({ length: count }, (_, i) => {
+    const content = `BT /F1 24 Tf 72 700 Td (Page ${i + 1} of the library sample) Tj ET`;
+    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
+    );
+    return objects.length;
+  });
+  objects[0] = '<< /Type /Catalog /Pages 2 0 R >>';
+  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${count} >>`;
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const offset = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return offset;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
+const driver = new PelioDriver();
+let bookPath: string;
+
+beforeAll(async () => {
+  await driver.start();
+  const files = join(driver.home, 'files');
+  mkdirSync(files, { recursive: true });
+  bookPath = join(files, 'library_sample.pdf');
+  writeFileSync(bookPath, makePdf(6));
+});
+afterAll(() => driver.stop());
+
+/** The library journeys answer the save prompt themselves. */
+async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
+  const browser = await driver.launch(args, undefined, { keepSavePrompt: true });
+  try {
+    await run(browser);
+  } finally {
+    await browser.deleteSession();
+  }
+}
+
+/** Waits until the library view shows the card of this book (looked up by query: the view is redrawn from storage). */
+const cardShown = (browser: Browser, bookId: string) =>
+  browser.waitUntil(
+    () =>
+      browser.execute((wanted: string) => {
+        const card = document.querySelector<HTMLElement>(`.lib-card[data-book-id="${wanted}"]`);
+        return Boolean(card && card.offsetParent !== null);
+      }, bookId),
+    { timeout: 5_000 },
+  );
+
+const scrollToCard = (browser: Browser, bookId: string) =>
+  browser.execute((wanted: string) => {
+    document.querySelector(`.lib-card[data-book-id="${wanted}"]`)?.scrollIntoView({ block: 'center' });
+  }, bookId);
+const coverSource = (browser: Browser, bookId: string) =>
+  browser.execute(
+    (wanted: string) =>
+      document.querySelector<HTMLImageElement>(`.lib-card[data-book-id="${wanted}"] img.lib-cover`)?.getAttribute('src') ?? '',
+    bookId,
+  );
+/** Clicks a control inside a card through a real pointer, looking the card up afresh. */
+async function clickInCard(browser: Browser, bookId: string, selector: string): Promise<void> {
+  await scrollToCard(browser, bookId);
+  await (await browser.$(`.lib-card[data-book-id="${bookId}"] ${selector}`)).click();
+}
+const currentPage = (browser: Browser) =>
+  browser.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
+const isShown = (browser: Browser, id: string) =>
+  browser.execute((elementId: string) => {
+    const node = document.getElementById(elementId);
+    return Boolean(node && !node.closest('.hidden'));
+  }, id);
+const libraryRecord = (browser: Browser, id: string) =>
+  browser.execute((recordId: string) => window.__pelioPlatform!.libGet(recordId), id);
+
+describe('library', () => {
+  it('saves an open book, reopens it from its card at the last page read, tags and removes it', async () => {
+    const id = `library_sample_pdf_${makePdf(6).length}`;
+    await withPelio([bookPath], async (browser) => {
+      const save = await browser.$('.save-prompt .dialog-btn-primary');
+      await save.waitForDisplayed({ timeout: 30_000 });
+      expect(await save.getText()).toBe('Save file in browser');
+      expect(await browser.execute(() => document.querySelector('.save-prompt-title')!.textContent)).toBe(
+        'Add "Library Sample" to library?',
+      );
+      await save.click();
+      expect(await toastText(browser, 'Saved to browser ✓')).toBe('Saved to browser ✓');
+      expect(await isShown(browser, 'btn-add-lib')).toBe(false);
+      expect(await browser.execute(() => document.getElementById('lib-count')!.textContent)).toBe('1');
+
+      await browser.execute(() => {
+        const input = document.getElementById('page-input') as HTMLInputElement;
+        input.value = '4';
+        input.dispatchEvent(new Event('change'));
+      });
+      // The position is written back 3 s after the last page turn.
+      await browser.waitUntil(async () => (await libraryRecord(browser, id))?.lastPage === 4, { timeout: 8_000 });
+      const saved = await libraryRecord(browser, id);
+      expect(saved).toMatchObject({ needsReopen: false, _shellFs: true, totalPages: 6 });
+      expect(saved!.cover).toMatch(/^data:image\/jpeg;base64,/);
+    });
+
+    // A new run: the library holds the book; its card opens it where reading stopped.
+    await withPelio([], async (browser) => {
+      await browser.execute(() =>
+        window.__pelioPlatform!.libPut({
+          id: 'hostile_1',
+          name: 'hostile.txt',
+          title: '<img src=x onerror="window.__pwned=1">War stories',
+          fileType: 'txt',
+          cover: 'data:text/html;base64,PHNjcmlwdD4=',
+          needsReopen: true,
+          lastOpened: 1,
+        }),
+      );
+      // Real covers: stored pictures are shown by URL.
+      await browser.execute(() => localStorage.setItem('pelio_cover_mode', 'real'));
+      await (await browser.$('#library-btn')).click();
+      await cardShown(browser, id);
+      const textOf = (selector: string) =>
+        browser.execute((css: string) => document.querySelector(css)?.textContent ?? null, selector);
+      expect(await textOf(`.lib-card[data-book-id="${id}"] .badge-saved`)).toBe('💾 SAVED');
+
+      // Record text stays text; a cover that is no picture shows the generated one.
+      expect(await textOf('.lib-card[data-book-id="hostile_1"] .lib-card-title')).toBe(
+        '<img src=x onerror="window.__pwned=1">War stories',
+      );
+      await scrollToCard(browser, 'hostile_1');
+      await browser.waitUntil(async () => (await coverSource(browser, 'hostile_1')).startsWith('data:image/jpeg'), {
+        timeout: 5_000,
+        timeoutMsg: 'generated cover not shown',
+      });
+      expect(await browser.execute(() => (window as { __pwned?: number }).__pwned ?? 0)).toBe(0);
+      // The saved book's stored cover is served by URL.
+      await scrollToCard(browser, id);
+      expect(await coverSource(browser, id)).toMatch(/^pelio:\/\/app\/cover\//);
+      await browser.waitUntil(
+        () =>
+          browser
+            .execute(
+              (bookId: string) =>
+                document.querySelector<HTMLImageElement>(`.lib-card[data-book-id="${bookId}"] img.lib-cover`)?.naturalWidth ?? 0,
+              id,
+            )
+            .then((width) => width === 200),
+        { timeout: 5_000, timeoutMsg: 'stored cover not loaded from its URL' },
+      );
+
+      // Reading status through the pill's menu.
+      await clickInCard(browser, id, '.status-pill');
+      await (await browser.$('.status-menu-item[data-status="reading"]')).click();
+      expect(await toastText(browser, 'Tagged: Reading')).toBe('Tagged: Reading');
+      expect((await libraryRecord(browser, id))?.readStatus).toBe('reading');
+      await cardShown(browser, id);
+
+      await browser.execute((bookId: string) => {
+        document.querySelector<HTMLElement>(`.lib-card[data-book-id="${bookId}"]`)!.click();
+      }, id);
+      await browser.waitUntil(async () => (await currentPage(browser)) === '4', {
+        timeout: 10_000,
+        timeoutMsg: `reopened at page ${await currentPage(browser)}`,
+      });
+      expect(await isShown(browser, 'library-modal')).toBe(false);
+      expect(await isShown(browser, 'btn-add-lib')).toBe(false);
+
+      // The open book switched to a location only loses its stored file, and gets it back.
+      const storedFile = join(driver.home, 'data', 'books', id);
+      await (await browser.$('#library-btn')).click();
+      await cardShown(browser, id);
+      await clickInCard(browser, id, '.storage-btn[data-mode="locate"]');
+      expect(await toastText(browser, 'File data removed — location saved')).toBe('File data removed — location saved');
+      expect(existsSync(storedFile)).toBe(false);
+      await cardShown(browser, id);
+      expect(await textOf(`.lib-card[data-book-id="${id}"] .badge-session`)).toBe('✓ SESSION');
+      await clickInCard(browser, id, '.storage-btn[data-mode="local"]');
+      expect(await toastText(browser, 'File stored locally ✓')).toBe('File stored locally ✓');
+      expect(readFileSync(storedFile)).toEqual(makePdf(6));
+      await cardShown(browser, id);
+
+      // Removing asks first; cancelling keeps the book, confirming removes it.
+      await browser.execute((bookId: string) => {
+        document.querySelector<HTMLElement>(`.lib-card[data-book-id="${bookId}"] .lib-remove`)!.click();
+      }, id);
+      expect(await browser.execute(() => document.querySelector('.confirm-msg')!.textContent)).toBe(
+        'Remove this book from your library?',
+      );
+      await (await browser.$('.confirm-box .dialog-btn:not(.dialog-btn-danger)')).click();
+      expect(await libraryRecord(browser, id)).not.toBeNull();
+      await browser.execute((bookId: string) => {
+        document.querySelector<HTMLElement>(`.lib-card[data-book-id="${bookId}"] .lib-remove`)!.click();
+      }, id);
+      const confirm = await browser.$('.confirm-box .dialog-btn-danger');
+      expect(await confirm.getText()).toBe('Remove');
+      await confirm.click();
+      await browser.waitUntil(async () => (await libraryRecord(browser, id)) === null, { timeout: 5_000 });
+      await browser.waitUntil(async () => !(await (await browser.$(`.lib-card[data-book-id="${id}"]`)).isExisting()), {
+        timeout: 5_000,
+      });
+      expect(await browser.execute(() => document.getElementById('lib-count')!.textContent)).toBe('1');
+    });
+  });
+});

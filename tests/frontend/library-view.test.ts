@@ -1,0 +1,188 @@
+import { describe, expect, it } from 'vitest';
+import { hashCode, paletteIndex, wrapWords } from '../../frontend/library/cover-art';
+import type { ListedBook } from '../../frontend/library/listing';
+import { promptTitle } from '../../frontend/library/save-prompt';
+import { filterBooks, groupBooks, shouldGroup, sortBooks, UNCATEGORISED } from '../../frontend/library/sorting';
+import { listMeta, storageBadge } from '../../frontend/library/library-panel';
+import { timeAgo } from '../../frontend/library/time-ago';
+import { bookStorageHint } from '../../frontend/library/app-menu';
+import { getReadingList, readingListKey, toggleReadingListItem } from '../../frontend/library/reading-list';
+import { savedItemMeta } from '../../frontend/library/saved-tab';
+import { storageSummary } from '../../frontend/library/storage-check';
+
+function book(id: string, fields: Partial<ListedBook> = {}): ListedBook {
+  return { id, name: `${id}.pdf`, hasCover: false, hasCustomCover: false, coverVersion: '0', autoTheme: UNCATEGORISED, ...fields };
+}
+
+const ids = (books: { id: string }[]) => books.map((b) => b.id);
+
+describe('sortBooks', () => {
+  const books = [
+    book('a', { title: 'beta', lastOpened: 10, addedAt: 300, lastPage: 5, totalPages: 10 }),
+    book('b', { title: 'Alpha', lastOpened: 30, addedAt: 100, lastPage: 0, totalPages: 0, _fromPel: true }),
+    book('c', { title: 'gamma', lastOpened: 20, addedAt: 200, lastPage: 40, totalPages: 40 }),
+    book('d', { title: 'Ångström', lastOpened: 5, addedAt: 50, lastPage: 1, totalPages: 100, _fromPel: true }),
+  ];
+  it.each([
+    ['recent', ['b', 'c', 'a', 'd']],
+    ['added', ['a', 'c', 'b', 'd']],
+    ['title', ['b', 'd', 'a', 'c']],
+    ['progress', ['c', 'a', 'd', 'b']],
+    ['shared', ['b', 'd']],
+  ] as const)('%s', (sort, expected) => {
+    expect(ids(sortBooks(books, sort))).toEqual(expected);
+  });
+});
+
+describe('filterBooks', () => {
+  const books = [
+    book('a', { readStatus: 'want', subjects: ['History'] }),
+    book('b', { readStatus: 'read', subjects: [] }),
+    book('c', { readStatus: null, subjects: ['History', 'War'] }),
+  ];
+  it.each([
+    [{ status: null, subject: null }, ['a', 'b', 'c']],
+    [{ status: 'want', subject: null }, ['a']],
+    [{ status: null, subject: 'History' }, ['a', 'c']],
+    [{ status: 'read', subject: 'History' }, []],
+  ] as const)('%j', (filter, expected) => {
+    expect(ids(filterBooks(books, filter))).toEqual(expected);
+  });
+});
+
+describe('groupBooks', () => {
+  it.each([
+    {
+      name: 'largest first, Uncategorised last even when biggest, ties keep first-seen order',
+      books: [
+        book('u1'), book('u2'), book('u3'),
+        book('w', { autoTheme: 'War & Conflict' }),
+        book('f', { folder: 'Mine' }),
+        book('l', { autoTheme: 'Love & Desire' }),
+        book('l2', { autoTheme: 'Love & Desire' }),
+      ],
+      folders: [],
+      expected: [['Love & Desire', 2], ['War & Conflict', 1], ['Mine', 1], [UNCATEGORISED, 3]],
+    },
+    {
+      name: 'an empty user folder gets its section with no books',
+      books: [],
+      folders: ['Later'],
+      expected: [['Later', 0]],
+    },
+    {
+      name: 'a folder wins over the automatic theme',
+      books: [book('x', { folder: 'Later', autoTheme: 'War & Conflict' })],
+      folders: ['Later', 'Empty'],
+      expected: [['Later', 1], ['Empty', 0]],
+    },
+  ])('$name', ({ books, folders, expected }) => {
+    expect(groupBooks(books, folders).map((g) => [g.name, g.books.length])).toEqual(expected);
+  });
+
+  it.each([
+    [true, 1, 0, false],
+    [true, 2, 0, true],
+    [true, 0, 1, true],
+    [false, 5, 2, false],
+  ])('grouped=%s with %i books and %i folders: sections %s', (grouped, count, folders, expected) => {
+    expect(shouldGroup(grouped, count, folders)).toBe(expected);
+  });
+});
+
+describe('timeAgo', () => {
+  const now = Date.UTC(2024, 2, 20, 12, 0, 0);
+  it.each([
+    [59_000, 'just now'],
+    [60_000, '1m ago'],
+    [3_599_000, '59m ago'],
+    [3_600_000, '1h ago'],
+    [86_399_000, '23h ago'],
+    [86_400_000, '1d ago'],
+    [604_799_000, '6d ago'],
+  ])('%i ms ago is %s', (elapsed, expected) => {
+    expect(timeAgo(now - elapsed, now)).toBe(expected);
+  });
+  it('seven days and more is the short date', () => {
+    const then = new Date(2024, 2, 5, 9, 0, 0).getTime();
+    expect(timeAgo(then, then + 7 * 86_400_000)).toBe('Mar 5');
+  });
+});
+
+describe('covers and labels', () => {
+  it('hashCode follows 31-based UTF-16 hashing, never negative', () => {
+    expect(hashCode('')).toBe(0);
+    expect(paletteIndex('')).toBe(0);
+    expect(hashCode('a')).toBe(97);
+    expect(hashCode('ab')).toBe(31 * 97 + 98);
+    // "polygenelubricants" hashes to −2³¹ in 32-bit arithmetic.
+    expect(hashCode('polygenelubricants')).toBe(2_147_483_648);
+    expect(paletteIndex('polygenelubricants')).toBe(8);
+  });
+
+  it('wraps greedily at 155 px and never leaves a line empty', () => {
+    const measure = (line: string) => line.length * 10;
+    expect(wrapWords('AAAAAAA BBBBBBB CC', measure)).toEqual(['AAAAAAA BBBBBBB', 'CC']);
+    expect(wrapWords('AAAAAAA BBBBBBBB CC', measure)).toEqual(['AAAAAAA', 'BBBBBBBB CC']);
+    expect(wrapWords('AVERYLONGWORDTHATDOESNOTFIT X', measure)).toEqual(['AVERYLONGWORDTHATDOESNOTFIT', 'X']);
+  });
+
+  it('cuts prompt titles longer than 30 characters', () => {
+    const thirty = 'x'.repeat(30);
+    expect(promptTitle(thirty)).toBe(`Add "${thirty}" to library?`);
+    expect(promptTitle(`${thirty}y`)).toBe(`Add "${'x'.repeat(28)}…" to library?`);
+  });
+
+  it('storage badge by mode and session cache', () => {
+    expect(storageBadge({ id: 'a', needsReopen: false }).text).toBe('💾 SAVED');
+    expect(storageBadge({ id: 'a', needsReopen: true }, () => true).text).toBe('✓ SESSION');
+    expect(storageBadge({ id: 'a', needsReopen: true }, () => false).text).toBe('📂 SELECT FILE');
+  });
+
+  it('list meta line', () => {
+    const now = Date.now();
+    expect(listMeta({ lastOpened: now, size: 1_572_864, wordCount: 0 }, now)).toBe('just now · 1.5 MB');
+    expect(listMeta({ lastOpened: now, size: 0, wordCount: 1234 }, now)).toBe(`just now · 0.0 MB · ${(1234).toLocaleString()} words`);
+  });
+});
+
+describe('saved items', () => {
+  it.each([
+    [{ source: 'arxiv', id: '2101.1', title: 'T' }, 'arxiv:2101.1'],
+    [{ source: 'gutenberg', id: '', url: 'https://x/1.epub' }, 'gutenberg:https://x/1.epub'],
+    [{ source: 'openalex', title: 'x'.repeat(300) }, `openalex:${'x'.repeat(200)}`],
+    [{ source: 'openalex' }, 'openalex:'],
+  ])('key of %j', (item, key) => {
+    expect(readingListKey(item)).toBe(key);
+  });
+
+  it('saving the same item twice removes it; a stored list that is not a list reads as empty', () => {
+    localStorage.setItem('pelio_reading_list', '{"broken":');
+    expect(getReadingList()).toEqual([]);
+    const item = { source: 'arxiv', id: '2101.1', title: 'Paper' };
+    expect(toggleReadingListItem(item, 1000)).toBe(true);
+    expect(getReadingList()).toEqual([{ ...item, savedAt: 1000 }]);
+    expect(toggleReadingListItem({ ...item, title: 'Renamed' })).toBe(false);
+    expect(getReadingList()).toEqual([]);
+    localStorage.removeItem('pelio_reading_list');
+  });
+
+  it.each([
+    [{ source: 'arxiv', authors: ['A', 'B', 'C', 'D'], year: 2021 }, 'arXiv · A, B, C (2021)'],
+    [{ source: 'elsewhere' }, 'elsewhere'],
+  ])('meta line of %j', (item, meta) => {
+    expect(savedItemMeta(item)).toBe(meta);
+  });
+});
+
+describe('storage texts', () => {
+  it.each([
+    [{ needsReopen: false, size: 3 * 1048576 + 104858 }, 'File stored (3.1 MB). Switch to free up space.'],
+    [{ needsReopen: true, size: 10 }, 'Location only saved. Switch to store file locally.'],
+  ])('per-book hint %j', (record, hint) => {
+    expect(bookStorageHint(record)).toBe(hint);
+  });
+  it('summary mentions corrupt books only when there are some', () => {
+    expect(storageSummary(2, 1, 1, 0)).toBe('Library: 2 books — 1 stored in browser, 1 location-only');
+  });
+});
