@@ -77,7 +77,7 @@ void Application::build_services() {
 
   web_context_.reset(create_web_context(automation_));
   content_manager_.reset(webkit_user_content_manager_new());
-  bridge_ = std::make_unique<Bridge>(content_manager_.get(), commands_, *workers_);
+  bridge_ = std::make_unique<Bridge>(content_manager_.get(), commands_, *workers_, core_->blobs);
   scheme_ = std::make_unique<SchemeHandler>(web_context_.get(), *core_, *workers_);
   if (automation_) {
     g_signal_connect(web_context_.get(), "automation-started",

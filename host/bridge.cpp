@@ -19,8 +19,7 @@ class PendingReply {
   PendingReply& operator=(const PendingReply&) = delete;
   ~PendingReply() { webkit_script_message_reply_unref(reply_); }
 
-  void succeed(const Json& result) {
-    const std::string text = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+  void succeed(const std::string& text) {
     GObjectPtr<JSCValue> value(jsc_value_new_string(context_.get(), text.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
@@ -33,23 +32,37 @@ class PendingReply {
 
 struct Outcome {
   bool ok = false;
-  Json result;
+  std::string reply;  // the result as JSON text, or a large-reply reference
   std::string error;
 };
 
-Outcome run_command(const shell::CommandRegistry::Command& command, const Json& args) {
+// Replies above this size travel as a blob the page reads through the
+// pelio:// scheme: a message reply is copied and converted several times on
+// its way into the page, which costs seconds for a few megabytes.
+constexpr size_t kLargeReply = 256 * 1024;
+constexpr std::string_view kLargeReplyMark = "\001blob:";
+
+std::string reply_text(shell::BlobStore& blobs, const Json& result) {
+  std::string text = result.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() <= kLargeReply) return text;
+  const size_t size = text.size();
+  const std::string id = blobs.add(shell::make_memory_blob(std::move(text)));
+  return std::string(kLargeReplyMark) + id + ":" + std::to_string(size);
+}
+
+Outcome run_command(const shell::CommandRegistry::Command& command, const Json& args, shell::BlobStore& blobs) {
   try {
-    return {true, command.handler(args), {}};
+    return {true, reply_text(blobs, command.handler(args)), {}};
   } catch (const std::exception& e) {
-    return {false, nullptr, e.what()};
+    return {false, {}, e.what()};
   } catch (...) {
-    return {false, nullptr, "Unknown error"};
+    return {false, {}, "Unknown error"};
   }
 }
 
 void answer(PendingReply& reply, const Outcome& outcome) {
   if (outcome.ok) {
-    reply.succeed(outcome.result);
+    reply.succeed(outcome.reply);
   } else {
     reply.fail(outcome.error);
   }
@@ -58,8 +71,8 @@ void answer(PendingReply& reply, const Outcome& outcome) {
 }  // namespace
 
 Bridge::Bridge(WebKitUserContentManager* content_manager, const shell::CommandRegistry& commands,
-               shell::WorkerPool& workers)
-    : commands_(commands), workers_(workers) {
+               shell::WorkerPool& workers, shell::BlobStore& blobs)
+    : commands_(commands), workers_(workers), blobs_(blobs) {
   g_signal_connect(content_manager, "script-message-with-reply-received::pelio", G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager, kHandlerName, nullptr);
 }
@@ -97,16 +110,16 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
 
   switch (command->thread) {
     case shell::CommandThread::Immediate:
-      answer(*pending, run_command(*command, args));
+      answer(*pending, run_command(*command, args, blobs_));
       break;
     case shell::CommandThread::Main:
-      run_on_main([pending, command, args] { answer(*pending, run_command(*command, args)); });
+      run_on_main([this, pending, command, args] { answer(*pending, run_command(*command, args, blobs_)); });
       break;
     case shell::CommandThread::Worker:
       // The reply is moved to the main loop so its last reference is
       // always dropped there, never on the worker.
-      workers_.post([pending, command, args]() mutable {
-        auto outcome = std::make_shared<Outcome>(run_command(*command, args));
+      workers_.post([this, pending, command, args]() mutable {
+        auto outcome = std::make_shared<Outcome>(run_command(*command, args, blobs_));
         run_on_main([pending = std::move(pending), outcome] { answer(*pending, *outcome); });
       });
       break;

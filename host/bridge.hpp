@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shell/blob_store.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -18,7 +19,7 @@ class Bridge {
   static constexpr const char* kHandlerName = "pelio";
 
   Bridge(WebKitUserContentManager* content_manager, const shell::CommandRegistry& commands,
-         shell::WorkerPool& workers);
+         shell::WorkerPool& workers, shell::BlobStore& blobs);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -33,6 +34,7 @@ class Bridge {
 
   const shell::CommandRegistry& commands_;
   shell::WorkerPool& workers_;
+  shell::BlobStore& blobs_;
   WebKitWebView* view_ = nullptr;
 };
 

@@ -63,13 +63,21 @@ void register_library_commands(shell::CommandRegistry& commands, shell::CoreCont
   commands.add("library_list", [reader](const Json&) -> Json {
     Json all;
     try {
-      all = reader->store.get_all();
+      all = reader->store.get_all_without_pictures();
     } catch (const std::exception& error) {
       throw CommandError(error.what());
     }
     Json listed = Json::array();
     for (auto& record : all) listed.push_back(listing_entry(std::move(record)));
     return listed;
+  });
+
+  commands.add("library_count", [reader](const Json&) -> Json {
+    try {
+      return reader->store.count();
+    } catch (const std::exception& error) {
+      throw CommandError(error.what());
+    }
   });
 
   context.resources.add(std::string(kCoverRoute), [reader](std::string_view path, std::string_view) {

@@ -164,10 +164,25 @@ std::string join_columns() {
   return columns;
 }
 
+std::string join_listing_columns() {
+  std::string columns;
+  for (const auto& column : kColumns) {
+    if (!columns.empty()) columns += ", ";
+    const bool picture = column.column == std::string_view("cover") || column.column == std::string_view("custom_cover");
+    columns += (picture ? "p." : "l.") + std::string(column.column);
+  }
+  return columns;
+}
+
 }  // namespace
 
 const std::string& library_columns() {
   static const std::string columns = join_columns();
+  return columns;
+}
+
+const std::string& library_listing_columns() {
+  static const std::string columns = join_listing_columns();
   return columns;
 }
 

@@ -12,6 +12,11 @@ using Json = nlohmann::json;
 // "SELECT <columns>" and "INSERT OR REPLACE INTO library (<columns>)".
 const std::string& library_columns();
 
+// library_columns() for a select over `library AS l LEFT JOIN
+// library_pictures AS p`: the picture columns (cover, custom_cover) come
+// from the short stand-ins in `p`, the rest from `l`.
+const std::string& library_listing_columns();
+
 // Binds a library record (camelCase fields) to parameters 1…22 of a
 // statement naming library_columns() in order. Falsy values (missing,
 // null, false, 0, "") take the column's write default; the subjects list

@@ -32,6 +32,26 @@ Json LibraryStore::get_all() {
   });
 }
 
+Json LibraryStore::get_all_without_pictures() {
+  static const std::string sql = "SELECT " + library_listing_columns() +
+                                 " FROM library AS l INDEXED BY idx_library_listing"
+                                 " LEFT JOIN library_pictures AS p ON p.id = l.id ORDER BY l.last_opened DESC";
+  return database_.with_connection([&](Connection& db) {
+    auto query = db.prepare(sql);
+    Json records = Json::array();
+    while (query.step()) records.push_back(record_from_row(query));
+    return records;
+  });
+}
+
+int64_t LibraryStore::count() {
+  return database_.with_connection([](Connection& db) {
+    auto query = db.prepare("SELECT count(*) FROM library");
+    query.step();
+    return query.column_int(0);
+  });
+}
+
 void LibraryStore::put(const Json& record) {
   static const std::string sql = insert_sql();
   database_.with_connection([&](Connection& db) {

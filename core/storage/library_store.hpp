@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "storage/library_database.hpp"
@@ -14,6 +15,11 @@ class LibraryStore {
 
   Json get(const std::string& id);  // the record, or null
   Json get_all();                   // every record, most recently opened first
+  // As get_all, with cover and customCover cut to short stand-ins (first 40
+  // characters, length, last 200 characters) so that long pictures are never
+  // read: for listings that show covers by URL.
+  Json get_all_without_pictures();
+  int64_t count();
   void put(const Json& record);     // inserts or replaces the whole row
   void remove(const std::string& id);
   void clear();

@@ -90,6 +90,36 @@ CREATE TRIGGER IF NOT EXISTS full_texts_after_update AFTER UPDATE ON full_texts 
 END;
 )sql";
 
+// The library list without its pictures. Covers are tens of kilobytes kept
+// inside each row, before half of its columns, so any read of a whole row
+// walks them. The list reads instead a covering index of every other column
+// and a side table of short picture stand-ins (first 40 characters, length,
+// last 200 characters), kept in step by triggers: enough to tell whether a
+// picture is an image and whether it changed.
+constexpr std::string_view kCreateListing = R"sql(
+CREATE TABLE IF NOT EXISTS library_pictures (
+  id TEXT PRIMARY KEY NOT NULL,
+  cover TEXT,
+  custom_cover TEXT
+);
+INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover)
+  SELECT id, CASE WHEN length(cover) <= 240 THEN cover ELSE substr(cover, 1, 40) || '#' || length(cover) || '#' || substr(cover, -200) END, CASE WHEN length(custom_cover) <= 240 THEN custom_cover ELSE substr(custom_cover, 1, 40) || '#' || length(custom_cover) || '#' || substr(custom_cover, -200) END FROM library;
+CREATE TRIGGER IF NOT EXISTS library_pictures_after_insert AFTER INSERT ON library BEGIN
+  INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover) VALUES (new.id, CASE WHEN length(new.cover) <= 240 THEN new.cover ELSE substr(new.cover, 1, 40) || '#' || length(new.cover) || '#' || substr(new.cover, -200) END, CASE WHEN length(new.custom_cover) <= 240 THEN new.custom_cover ELSE substr(new.custom_cover, 1, 40) || '#' || length(new.custom_cover) || '#' || substr(new.custom_cover, -200) END);
+END;
+CREATE TRIGGER IF NOT EXISTS library_pictures_after_update AFTER UPDATE ON library BEGIN
+  DELETE FROM library_pictures WHERE id = old.id;
+  INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover) VALUES (new.id, CASE WHEN length(new.cover) <= 240 THEN new.cover ELSE substr(new.cover, 1, 40) || '#' || length(new.cover) || '#' || substr(new.cover, -200) END, CASE WHEN length(new.custom_cover) <= 240 THEN new.custom_cover ELSE substr(new.custom_cover, 1, 40) || '#' || length(new.custom_cover) || '#' || substr(new.custom_cover, -200) END);
+END;
+CREATE TRIGGER IF NOT EXISTS library_pictures_after_delete AFTER DELETE ON library BEGIN
+  DELETE FROM library_pictures WHERE id = old.id;
+END;
+CREATE INDEX IF NOT EXISTS idx_library_listing ON library(
+  last_opened DESC, id, name, title, author, file_type, size, added_at, last_page, total_pages, word_count,
+  folder, subjects, content_hash, needs_reopen, shell_fs, from_pel, pel_source, gut_id, read_status
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -98,6 +128,7 @@ constexpr Migration kMigrations[] = {
     // Lets the library list walk rows in order instead of sorting whole
     // rows, covers included.
     {5, "index library by last_opened", "CREATE INDEX IF NOT EXISTS idx_library_last_opened ON library(last_opened DESC);"},
+    {6, "library list without pictures: covering index and picture stand-ins", kCreateListing},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

@@ -1,11 +1,9 @@
-import { listLibrary } from './listing';
 import { byId } from '../shell/dom';
+import { invoke } from '../src/bridge/invoke';
 
 /** The header's book count and its tooltip. */
 export async function updateLibCount(): Promise<void> {
-  const count = await listLibrary()
-    .then((records) => records.length)
-    .catch(() => 0);
+  const count = await invoke<number>('library_count').catch(() => 0);
   byId('lib-count').textContent = count > 0 ? String(count) : '';
   const tip = count > 0 ? `${count} ${count === 1 ? 'book' : 'books'} in library` : 'Your library';
   const control = byId('library-btn');

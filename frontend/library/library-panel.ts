@@ -308,7 +308,12 @@ export function buildListItem(book: ListedBook): HTMLElement {
   return row;
 }
 
-function buildSection(name: string, books: ListedBook[], build: (book: ListedBook) => HTMLElement): HTMLElement {
+interface PendingCards {
+  body: HTMLElement;
+  books: ListedBook[];
+}
+
+function buildSection(name: string, books: ListedBook[], pending: PendingCards[]): HTMLElement {
   const section = element('section', 'lib-section');
   const head = element('button', 'lib-section-head');
   head.type = 'button';
@@ -316,33 +321,61 @@ function buildSection(name: string, books: ListedBook[], build: (book: ListedBoo
   icon.style.color = sectionColour(name);
   head.append(icon, element('span', 'lib-section-name', name), element('span', 'lib-section-count', String(books.length)), element('span', 'lib-section-chevron', '▾'));
   const body = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
-  body.append(...books.map(build));
+  pending.push({ body, books });
   head.addEventListener('click', () => section.classList.toggle('collapsed'));
   section.append(head, body);
   return section;
 }
 
+/** Cards built before the first paint; the rest follow in slices, so a large library shows at once. */
+export const FIRST_SLICE = 60;
+const LATER_SLICE = 400;
+let renderGeneration = 0;
+
+/** Fills the bodies in order, `FIRST_SLICE` cards now and the rest a slice per task, until a newer render starts. */
+function fillCards(pending: PendingCards[], build: (book: ListedBook) => HTMLElement, generation: number): void {
+  let budget = FIRST_SLICE;
+  const step = () => {
+    if (generation !== renderGeneration) return;
+    while (pending.length > 0 && budget > 0) {
+      const next = pending[0]!;
+      const slice = next.books.splice(0, budget);
+      next.body.append(...slice.map(build));
+      budget -= slice.length;
+      if (next.books.length === 0) pending.shift();
+    }
+    if (pending.length === 0) return;
+    budget = LATER_SLICE;
+    // One frame between slices: a run of timer tasks alone would hold back painting.
+    requestAnimationFrame(() => setTimeout(step, 0));
+  };
+  step();
+}
+
 /** Rebuilds the Library tab from storage. */
 export async function renderLibrary(): Promise<void> {
   if (!panel) return;
+  const generation = ++renderGeneration;
   const all = await listLibrary().catch((error) => {
     console.error('library read failed:', error);
     return [] as ListedBook[];
   });
+  if (generation !== renderGeneration) return;
   const sort = (byId<HTMLSelectElement>('lib-sort').value || 'recent') as LibSort;
   const books = sortBooks(filterBooks(all, { status: view.status, subject: view.subject }), sort);
   const folders = readList<string>(SETTING.folders).filter((name) => typeof name === 'string');
   byId('lib-panel-count').textContent = books.length ? booksWord(books.length) : '';
   const content = byId('lib-content');
   const build = view.mode === 'grid' ? buildGridCard : buildListItem;
+  const pending: PendingCards[] = [];
   if (shouldGroup(view.grouped, books.length, folders.length)) {
     setShown(byId('lib-empty'), false);
-    content.replaceChildren(...groupBooks(books, folders).map((group) => buildSection(group.name, group.books, build)));
-    return;
+    content.replaceChildren(...groupBooks(books, folders).map((group) => buildSection(group.name, group.books, pending)));
+  } else {
+    setShown(byId('lib-empty'), books.length === 0);
+    const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
+    pending.push({ body: flat, books: [...books] });
+    content.replaceChildren(flat);
   }
-  setShown(byId('lib-empty'), books.length === 0);
-  const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
-  flat.append(...books.map(build));
-  content.replaceChildren(flat);
+  fillCards(pending, build, generation);
 }
-

@@ -65,3 +65,18 @@ describe('outside HTTP through the host', () => {
     expect(message).toBe('Only http, https and mailto addresses can be opened');
   });
 });
+
+describe('command answers', () => {
+  it('a large answer reaches the page whole, awkward text included', async () => {
+    const title = `"quoted" \\ ${'ünïcödé ✓ '.repeat(40_000)} end`;
+    const answer = await browser.executeAsync((text: string, done: (v: unknown) => void) => {
+      void (async () => {
+        await window.PelioNative!.invoke('lib_put', { record: { id: 'big', name: 'big.txt', title: text } });
+        const record = (await window.PelioNative!.invoke('lib_get', { id: 'big' })) as { title: string };
+        await window.PelioNative!.invoke('lib_delete', { id: 'big' });
+        done({ same: record.title === text, length: record.title.length });
+      })();
+    }, title);
+    expect(answer).toEqual({ same: true, length: title.length });
+  });
+});

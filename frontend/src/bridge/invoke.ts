@@ -1,3 +1,19 @@
+import { HostBytes } from './host-bytes';
+
+/** A large answer is left by the host as a blob: "\u0001blob:<id>:<size>". */
+const LARGE_REPLY = /^\u0001blob:([^:]+):(\d+)$/;
+
+async function replyText(reply: string): Promise<string> {
+  const large = LARGE_REPLY.exec(reply);
+  if (!large) return reply;
+  const bytes = new HostBytes(large[1]!, Number(large[2]));
+  try {
+    return await bytes.text();
+  } finally {
+    void bytes.release().catch(() => undefined);
+  }
+}
+
 /** Calls a host command by name with named arguments. */
 export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const channel = window.webkit?.messageHandlers?.pelio;
@@ -9,7 +25,7 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
     // The host's error text reaches the caller unchanged.
     throw new Error(error instanceof Error ? error.message : String(error));
   }
-  return (typeof reply === 'string' ? JSON.parse(reply) : reply) as T;
+  return (typeof reply === 'string' ? JSON.parse(await replyText(reply)) : reply) as T;
 }
 
 /** True inside the host (its call channel exists). */

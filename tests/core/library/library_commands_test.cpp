@@ -104,6 +104,7 @@ TEST_F(LibraryCommands, ListingLeavesCoversOutAndSaysWhichAreImages) {
   put("bad", "not an image");
   const Json listed = registry.invoke("library_list", Json::object());
   ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(registry.invoke("library_count", Json::object()), 2);
   std::map<std::string, Json> by_id;
   for (const auto& record : listed) by_id[record.at("id").get<std::string>()] = record;
   EXPECT_FALSE(by_id["good"].contains("cover"));
@@ -112,6 +113,24 @@ TEST_F(LibraryCommands, ListingLeavesCoversOutAndSaysWhichAreImages) {
   EXPECT_FALSE(by_id["good"]["hasCustomCover"].get<bool>());
   EXPECT_EQ(by_id["good"]["title"], "<b>good");
   EXPECT_NE(by_id["good"]["coverVersion"], by_id["bad"]["coverVersion"]);
+}
+
+TEST_F(LibraryCommands, ListingJudgesLongCoversWithoutShippingThem) {
+  const std::string long_image = make_data_url("image/jpeg", std::string(30000, 'x'));
+  put("long_image", long_image);
+  put("long_html", "data:text/html;base64," + std::string(40000, 'A'));
+  const auto listed_by_id = [&] {
+    std::map<std::string, Json> by_id;
+    for (const auto& record : registry.invoke("library_list", Json::object())) by_id[record.at("id")] = record;
+    return by_id;
+  };
+  auto before = listed_by_id();
+  EXPECT_TRUE(before["long_image"]["hasCover"].get<bool>());
+  EXPECT_FALSE(before["long_html"]["hasCover"].get<bool>());
+  EXPECT_LT(before["long_image"].dump().size(), 2000u);
+
+  put("long_image", make_data_url("image/jpeg", std::string(30000, 'x') + "y"));
+  EXPECT_NE(listed_by_id()["long_image"]["coverVersion"], before["long_image"]["coverVersion"]);
 }
 
 }  // namespace

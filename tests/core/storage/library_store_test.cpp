@@ -1,5 +1,7 @@
 #include "storage/library_store.hpp"
 
+#include <map>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -188,6 +190,47 @@ TEST_F(LibraryStoreTest, GetAllListsMostRecentlyOpenedFirst) {
   std::vector<std::string> order;
   for (const auto& record : store_.get_all()) order.push_back(record.at("id"));
   EXPECT_THAT(order, ElementsAre("newest", "middle", "old", "never"));
+}
+
+TEST_F(LibraryStoreTest, ListingWithoutPicturesFollowsEveryWrite) {
+  const std::string long_cover = "data:image/jpeg;base64," + std::string(20000, 'A') + "END";
+  Json book = minimal("book");
+  book["cover"] = long_cover;
+  book["customCover"] = "data:image/png;base64,short";
+  book["subjects"] = {"sea"};
+  book["lastOpened"] = 5;
+  store_.put(book);
+  store_.put(minimal("plain"));
+
+  const auto listed = [&] {
+    std::map<std::string, Json> by_id;
+    for (const auto& record : store_.get_all_without_pictures()) by_id[record.at("id")] = record;
+    return by_id;
+  };
+  auto first = listed();
+  ASSERT_EQ(first.size(), 2u);
+  const std::string stand_in = first["book"]["cover"];
+  EXPECT_EQ(stand_in, long_cover.substr(0, 40) + "#" + std::to_string(long_cover.size()) + "#" +
+                          long_cover.substr(long_cover.size() - 200));
+  EXPECT_EQ(first["book"]["customCover"], "data:image/png;base64,short") << "short pictures come whole";
+  Json whole = store_.get("book");
+  for (const char* field : {"cover", "customCover"}) whole.erase(field), first["book"].erase(field);
+  EXPECT_EQ(first["book"], whole) << "every other field as the full read gives it";
+
+  book["cover"] = nullptr;
+  book["customCover"] = nullptr;
+  store_.put(book);
+  EXPECT_TRUE(listed()["book"]["cover"].is_null()) << "a replaced row replaces its stand-ins";
+  store_.remove("plain");
+  EXPECT_EQ(listed().count("plain"), 0u);
+  store_.clear();
+  EXPECT_TRUE(store_.get_all_without_pictures().empty());
+  EXPECT_EQ(database_.with_connection([](Connection& db) {
+    auto count = db.prepare("SELECT count(*) FROM library_pictures");
+    count.step();
+    return count.column_int(0);
+  }),
+            0);
 }
 
 TEST_F(LibraryStoreTest, DeleteAndClear) {

@@ -85,7 +85,7 @@ TEST_F(MigrationsTest, FreshDatabaseGetsWholeSchemaAndWal) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6));
   EXPECT_THAT(column_names(db, "library"),
               ElementsAre("id", "name", "title", "author", "file_type", "size", "added_at", "last_opened",
                           "last_page", "total_pages", "word_count", "cover", "folder", "subjects", "content_hash",
@@ -96,7 +96,7 @@ TEST_F(MigrationsTest, FreshDatabaseGetsWholeSchemaAndWal) {
   }
   auto indexes = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx_%'");
   ASSERT_TRUE(indexes.step());
-  EXPECT_EQ(indexes.column_int(0), 5);
+  EXPECT_EQ(indexes.column_int(0), 6);
 
   auto mode = db.prepare("PRAGMA journal_mode");
   ASSERT_TRUE(mode.step());
@@ -114,7 +114,7 @@ TEST_F(MigrationsTest, ReopeningAppliesNothingAgain) {
     LibraryDatabase second(db_file());
     open_now(second);
   }
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6));
   EXPECT_EQ(applied_times(db), times_before);
 }
 
@@ -129,13 +129,14 @@ TEST_F(MigrationsTest, DatabaseAtVersionOneIsBroughtUpToDateKeepingItsRows) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6));
   auto row = db.prepare("SELECT name, last_page, read_status, custom_cover FROM library WHERE id = 'kept'");
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.column_text(0), "Kept.pdf");
   EXPECT_EQ(row.column_int(1), 7);
   EXPECT_EQ(row.column_type(2), SQLITE_NULL);
   EXPECT_EQ(row.column_type(3), SQLITE_NULL);
+  EXPECT_TRUE(db.prepare("SELECT 1 FROM library_pictures WHERE id = 'kept'").step()) << "existing rows get stand-ins";
 }
 
 TEST_F(MigrationsTest, CorruptFileIsReportedAndNeverReplaced) {
@@ -167,7 +168,7 @@ TEST_F(MigrationsTest, FailedOpenIsTriedAgainOnNextUse) {
   std::filesystem::remove(config);
   EXPECT_NO_THROW(open_now(database));
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6));
 }
 
 }  // namespace
