@@ -2,7 +2,8 @@
 # Library database: lib_put of 10,000 records with 20 KB covers, then
 # lib_get_all, through the bridge commands; the sqlite3 shell running the
 # same rows (one autocommit INSERT each, WAL, synchronous=NORMAL) is the peer.
-# Each size runs several times in one process over a fresh database and
+# Each size runs several times in one process over a fresh database, with
+# lib_get_all called a few times on each (as the library view does), and
 # reports medians, so the small and the large run start from the same
 # process state; the first lib_get_all of a fresh process (which also pays
 # for the first use of its memory) is reported on its own line.
@@ -18,8 +19,8 @@ trap 'rm -rf "$work"' EXIT
 count=10000
 small=100
 
-read -r put_small get_small _ < <("$driver" run "$work/small" "$small" 5)
-read -r put_ours get_ours get_first < <("$driver" run "$work/ours" "$count" 3)
+read -r put_small get_small _ < <("$driver" run "$work/small" "$small" 5 5)
+read -r put_ours get_ours get_first < <("$driver" run "$work/ours" "$count" 3 3)
 
 peer_db="$work/peer.db"
 sqlite3 "$work/ours/config/pelio.db" ".schema library" | sqlite3 "$peer_db"

@@ -1,8 +1,9 @@
 // Library database benchmark driver for bench/storage.sh.
-//   storage_bench run <folder> <count> <repeats>   in one process, <repeats>
-//       times over a fresh database: lib_put <count> records through the
-//       bridge commands, then lib_get_all; prints the medians and the first
-//       lib_get_all, "<put s> <get_all s> <first get_all s>"; the last
+//   storage_bench run <folder> <count> <repeats> <get_alls>   in one process,
+//       <repeats> times over a fresh database: lib_put <count> records
+//       through the bridge commands, then lib_get_all <get_alls> times;
+//       prints the medians and the very first lib_get_all,
+//       "<put s> <get_all s> <first get_all s>"; the last
 //       database stays in <folder>/config/pelio.db. The put time
 //       ends when the log has been copied into the database file, so every
 //       size pays for that copy, as the peer does when its shell exits.
@@ -51,10 +52,10 @@ double median(std::vector<double> values) {
 
 struct Timing {
   double put = 0;
-  double get_all = 0;
+  std::vector<double> get_alls;
 };
 
-Timing run_once(const std::filesystem::path& folder, const std::vector<Json>& requests) {
+Timing run_once(const std::filesystem::path& folder, const std::vector<Json>& requests, int get_alls) {
   pelio::shell::AppPaths paths{folder / "data", folder / "config", folder / "data" / "books", folder / "tmp"};
   pelio::shell::CoreContext context(paths);
   pelio::shell::CommandRegistry registry;
@@ -66,25 +67,28 @@ Timing run_once(const std::filesystem::path& folder, const std::vector<Json>& re
   pelio::storage::Connection::open(paths.config_dir / "pelio.db").execute("PRAGMA wal_checkpoint(PASSIVE)");
   const double put = seconds_since(put_start);
 
-  const auto get_start = std::chrono::steady_clock::now();
-  const Json all = registry.invoke("lib_get_all", Json::object());
-  const double get_all = seconds_since(get_start);
-  if (all.size() != requests.size()) {
-    std::cerr << "lib_get_all returned " << all.size() << " records, expected " << requests.size() << '\n';
-    std::exit(1);
+  Timing timing{put, {}};
+  for (int i = 0; i < get_alls; ++i) {
+    const auto get_start = std::chrono::steady_clock::now();
+    const Json all = registry.invoke("lib_get_all", Json::object());
+    timing.get_alls.push_back(seconds_since(get_start));
+    if (all.size() != requests.size()) {
+      std::cerr << "lib_get_all returned " << all.size() << " records, expected " << requests.size() << '\n';
+      std::exit(1);
+    }
   }
-  return {put, get_all};
+  return timing;
 }
 
-int run(const std::filesystem::path& folder, int count, int repeats) {
+int run(const std::filesystem::path& folder, int count, int repeats, int get_alls) {
   std::vector<Json> requests;
   for (int i = 0; i < count; ++i) requests.push_back({{"record", record_for(i)}});
   std::vector<double> puts, gets;
   for (int r = 0; r < repeats; ++r) {
-    const auto timing = run_once(folder, requests);
+    const auto timing = run_once(folder, requests, get_alls);
     if (r + 1 < repeats) std::filesystem::remove_all(folder);  // the last one stays for the peer's schema
     puts.push_back(timing.put);
-    gets.push_back(timing.get_all);
+    gets.insert(gets.end(), timing.get_alls.begin(), timing.get_alls.end());
   }
   std::cout << median(puts) << ' ' << median(gets) << ' ' << gets.front() << '\n';
   return 0;
@@ -108,11 +112,11 @@ void peer_sql(int count) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "run" && argc == 5) return run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (mode == "run" && argc == 6) return run(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   if (mode == "peer-sql" && argc == 3) {
     peer_sql(std::atoi(argv[2]));
     return 0;
   }
-  std::cerr << "usage: storage_bench run <folder> <count> <repeats> | peer-sql <count>\n";
+  std::cerr << "usage: storage_bench run <folder> <count> <repeats> <get_alls> | peer-sql <count>\n";
   return 2;
 }
