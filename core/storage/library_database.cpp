@@ -7,6 +7,9 @@
 namespace pelio::storage {
 namespace {
 
+constexpr int kCheckpointPages = 4096;               // 16 MiB of log
+constexpr int64_t kMappedBytes = int64_t{1} << 30;  // address space, not memory
+
 Connection open_and_migrate(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
@@ -20,6 +23,12 @@ Connection open_and_migrate(const std::filesystem::path& file) {
   // With WAL, NORMAL keeps the file consistent after any crash; only a
   // power cut can lose the last commits.
   connection.execute("PRAGMA synchronous=NORMAL");
+  // A record with its cover fills five or six pages, so SQLite's default
+  // log of 1000 pages would be copied back (two fsyncs) every ~180 writes.
+  connection.execute("PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+  // Reading the whole library, covers included, through the mapping copies
+  // each page once instead of making a read call per page.
+  connection.execute("PRAGMA mmap_size=" + std::to_string(kMappedBytes));
   apply_migrations(connection, library_migrations());
   return connection;
 }

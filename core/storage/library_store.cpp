@@ -16,18 +16,18 @@ std::string insert_sql() {
 Json LibraryStore::get(const std::string& id) {
   static const std::string sql = select_sql("WHERE id = ?");
   return database_.with_connection([&](Connection& db) -> Json {
-    auto query = db.prepare(sql);
-    query.bind(1, std::string_view(id));
-    return query.step() ? record_from_row(query) : Json(nullptr);
+    auto query = db.prepare_cached(sql);
+    query->bind(1, std::string_view(id));
+    return query->step() ? record_from_row(*query) : Json(nullptr);
   });
 }
 
 Json LibraryStore::get_all() {
   static const std::string sql = select_sql("ORDER BY last_opened DESC");
   return database_.with_connection([&](Connection& db) {
-    auto query = db.prepare(sql);
+    auto query = db.prepare_cached(sql);
     Json records = Json::array();
-    while (query.step()) records.push_back(record_from_row(query));
+    while (query->step()) records.push_back(record_from_row(*query));
     return records;
   });
 }
@@ -55,15 +55,15 @@ int64_t LibraryStore::count() {
 void LibraryStore::put(const Json& record) {
   static const std::string sql = insert_sql();
   database_.with_connection([&](Connection& db) {
-    auto insert = db.prepare(sql);
-    bind_record(insert, record);
-    insert.run();
+    auto insert = db.prepare_cached(sql);
+    bind_record(*insert, record);
+    insert->run();
   });
 }
 
 void LibraryStore::remove(const std::string& id) {
   database_.with_connection([&](Connection& db) {
-    db.prepare("DELETE FROM library WHERE id = ?").bind(1, std::string_view(id)).run();
+    db.prepare_cached("DELETE FROM library WHERE id = ?")->bind(1, std::string_view(id)).run();
   });
 }
 

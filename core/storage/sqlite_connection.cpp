@@ -25,6 +25,12 @@ Statement Connection::prepare(std::string_view sql) {
   return Statement(db_.get(), stmt);
 }
 
+StatementLease Connection::prepare_cached(std::string_view sql) {
+  auto it = cached_.find(sql);
+  if (it == cached_.end()) it = cached_.emplace(std::string(sql), prepare(sql)).first;
+  return StatementLease(it->second);
+}
+
 void Connection::execute(std::string_view sql) {
   const char* next = sql.data();
   const char* end = sql.data() + sql.size();

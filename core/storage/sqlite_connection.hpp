@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,7 @@ class SqliteError : public std::runtime_error {
 };
 
 class Statement;
+class StatementLease;
 
 // One open SQLite database file. Move-only; closes the handle on destruction.
 class Connection {
@@ -31,6 +33,9 @@ class Connection {
   // Statement::bind.
   void execute(std::string_view sql);
   Statement prepare(std::string_view sql);
+  // The statement for `sql`, prepared on first use and kept for the life
+  // of the connection; for the statements run on every call.
+  StatementLease prepare_cached(std::string_view sql);
 
   void set_busy_timeout(int milliseconds);
   sqlite3* handle() const { return db_.get(); }
@@ -42,6 +47,8 @@ class Connection {
   };
   explicit Connection(sqlite3* db) : db_(db) {}
   std::unique_ptr<sqlite3, Closer> db_;
+  // After db_, so the statements are finalised before the handle closes.
+  std::map<std::string, Statement, std::less<>> cached_;
 };
 
 // A prepared statement. Parameters are numbered from 1, columns from 0.
@@ -75,6 +82,23 @@ class Statement {
 
   sqlite3* db_;
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
+};
+
+// The use of a cached statement. Resets it (parameters cleared) when it
+// goes, also after a failure, so a half-read query never keeps its read
+// transaction open.
+class StatementLease {
+ public:
+  explicit StatementLease(Statement& statement) : statement_(statement) {}
+  StatementLease(const StatementLease&) = delete;
+  StatementLease& operator=(const StatementLease&) = delete;
+  ~StatementLease() { statement_.reset(); }
+
+  Statement& operator*() const { return statement_; }
+  Statement* operator->() const { return &statement_; }
+
+ private:
+  Statement& statement_;
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back when destroyed without commit().

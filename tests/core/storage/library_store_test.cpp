@@ -179,6 +179,23 @@ TEST_F(LibraryStoreTest, RejectsRecordsTheTableCannotHold) {
     EXPECT_THROW(store_.put(bad), std::invalid_argument) << bad.dump();
   }
   EXPECT_EQ(store_.get_all(), Json::array());
+
+  // The failed write leaves the kept statement ready for the next one.
+  store_.put(minimal("after"));
+  EXPECT_EQ(store_.get_all().size(), 1u);
+}
+
+TEST_F(LibraryStoreTest, ReadsLeaveNoReadTransactionOpen) {
+  store_.put(minimal("a"));
+  store_.put(minimal("b"));
+  // A lookup reads one row of its kept statement and stops; a log that can
+  // be truncated by another connection shows that nothing still reads it.
+  EXPECT_FALSE(store_.get("a").is_null());
+  EXPECT_EQ(store_.get_all().size(), 2u);
+  auto other = Connection::open(database_.file());
+  auto checkpoint = other.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+  ASSERT_TRUE(checkpoint.step());
+  EXPECT_EQ(checkpoint.column_int(0), 0) << "the checkpoint was blocked by a reader";
 }
 
 TEST_F(LibraryStoreTest, GetAllListsMostRecentlyOpenedFirst) {
