@@ -9,7 +9,7 @@ filler="$build_dir/tests/core/storage/storage_bench"
 [ -x "$filler" ] || { echo "library: $filler not built"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$filler" run "$work/small" 100 >/dev/null
-"$filler" run "$work/large" 10000 >/dev/null
+"$filler" run "$work/small" 100 1 1 >/dev/null
+"$filler" run "$work/large" 10000 1 1 >/dev/null
 PELIO_BINARY="$build_dir/pelio" SMALL_HOME="$work/small" SMALL_COUNT=100 LARGE_HOME="$work/large" LARGE_COUNT=10000 \
   node bench/library.mjs
