@@ -23,7 +23,11 @@ read -r put_small get_small _ < <("$driver" run "$work/small" "$small" 5 5)
 read -r put_ours get_ours get_first < <("$driver" run "$work/ours" "$count" 3 3)
 
 peer_db="$work/peer.db"
-sqlite3 "$work/ours/config/pelio.db" ".schema library" | sqlite3 "$peer_db"
+# The peer gets the table and its indexes; our triggers feed a side table the
+# shell does not have.
+sqlite3 "$work/ours/config/pelio.db" \
+  "SELECT sql || ';' FROM sqlite_master WHERE tbl_name = 'library' AND type IN ('table', 'index') AND sql IS NOT NULL" |
+  sqlite3 "$peer_db"
 "$driver" peer-sql "$count" > "$work/peer.sql"
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { crc32 } from 'node:zlib';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { PelioDriver } from './harness';
+import { PelioDriver, toastText } from './harness';
 
 /** A ZIP of stored (uncompressed) entries, in the given order. */
 function storedZip(entries: [name: string, content: string][]): Buffer {
@@ -246,6 +246,38 @@ describe('EPUB documents', () => {
     const selected = await browser.execute(() => document.body.dataset.bookSelection ?? '');
     expect(selected.length).toBeGreaterThan(words.length - 6);
     expect(words).toContain(selected);
+  });
+
+  it('highlights a phrase selected in a section, paints it there and keeps it across a page turn', async () => {
+    await showPage(6);
+    const words = 'Section 6 marker. The keeper';
+    const box = await boxInBook('first', words.length);
+    const y = box.top + box.height / 2;
+    xdotool(...at(box.left + 1, y), 'mousedown', '1');
+    xdotool(...at(box.right - 1, y), 'mouseup', '1');
+    await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
+    await browser.execute(() => (document.querySelector('#sel-toolbar [data-arg="rose"]') as HTMLElement).click());
+    expect(await toastText(browser, 'Highlighted: Question')).toBe('Highlighted: Question');
+
+    const paintedInSection = () =>
+      browser.execute(() => {
+        type Renderer = { getContents(): { doc: Document }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        const doc = view?.renderer?.getContents()[0]?.doc;
+        return [...(doc?.querySelectorAll('[data-pelio-hl]') ?? [])].map((mark) => mark.textContent).join('');
+      });
+    const stored = await browser.execute(() => JSON.parse(localStorage.getItem('pelio_highlights') ?? '[]') as { text: string; page: number; color: string }[]);
+    expect(stored).toHaveLength(1);
+    expect(stored[0]).toMatchObject({ page: 6, color: 'rose' });
+    expect(words).toContain(stored[0]!.text);
+    await browser.waitUntil(async () => (await paintedInSection()) === stored[0]!.text, { timeout: 5_000, timeoutMsg: 'not painted' });
+
+    await showPage(7);
+    await showPage(6);
+    await browser.waitUntil(async () => (await paintedInSection()) === stored[0]!.text, {
+      timeout: 5_000,
+      timeoutMsg: 'not painted again after the page turn',
+    });
   });
 
   it('follows a link clicked inside the book to its target', async () => {
