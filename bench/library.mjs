@@ -33,6 +33,19 @@ async function firstPaint(home, expected) {
     for (let run = 0; run < RUNS; run++) {
       const browser = await driver.session([]);
       await browser.waitUntil(() => browser.execute(pageReady), { timeout: 30_000, interval: 10 });
+      // The user opens the library once the window has settled: wait for the
+      // start-up work to finish (ten frames in a row without a long gap).
+      await browser.executeAsync((done) => {
+        let last = performance.now();
+        let calm = 0;
+        const frame = (now) => {
+          calm = now - last < 50 ? calm + 1 : 0;
+          last = now;
+          if (calm >= 10) done();
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      });
       // From the click to the frame after the first cards are in the page.
       const result = await browser.executeAsync((done) => {
         const t = performance.now();

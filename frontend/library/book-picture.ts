@@ -1,6 +1,6 @@
 import { readCoverMode } from '../platform/setting-keys';
 import { element } from '../shell/dom';
-import { generateColorCover } from './cover-art';
+import { coverBackground, generateColorCover } from './cover-art';
 import { coverUrl, customCoverUrl, type ListedBook } from './listing';
 
 const generated = new Map<string, string>();
@@ -16,10 +16,33 @@ function generatedCover(book: ListedBook): string {
   return url;
 }
 
+type DrawnImage = HTMLImageElement & { _draw?: () => string };
 let observer: IntersectionObserver | null = null;
+const waiting: DrawnImage[] = [];
+let drawing = false;
+
+/** Draws queued covers one task at a time, so the cards paint first and their art follows. */
+function drawNext(): void {
+  const img = waiting.shift();
+  if (!img) {
+    drawing = false;
+    return;
+  }
+  if (img.isConnected && img._draw) img.src = img._draw();
+  setTimeout(drawNext, 0);
+}
+
+function queueDraw(img: DrawnImage): void {
+  waiting.push(img);
+  if (!drawing) {
+    drawing = true;
+    setTimeout(drawNext, 0);
+  }
+}
 
 /** Draws generated covers only when their card scrolls into view. */
-function drawWhenVisible(img: HTMLImageElement, draw: () => string): void {
+function drawWhenVisible(img: DrawnImage, draw: () => string): void {
+  img._draw = draw;
   if (typeof IntersectionObserver === 'undefined') {
     img.src = draw();
     return;
@@ -27,12 +50,10 @@ function drawWhenVisible(img: HTMLImageElement, draw: () => string): void {
   observer ??= new IntersectionObserver((entries) => {
     for (const entry of entries) {
       if (!entry.isIntersecting) continue;
-      const target = entry.target as HTMLImageElement & { _draw?: () => string };
-      observer?.unobserve(target);
-      if (target._draw) target.src = target._draw();
+      observer?.unobserve(entry.target);
+      queueDraw(entry.target as DrawnImage);
     }
   });
-  (img as HTMLImageElement & { _draw?: () => string })._draw = draw;
   observer.observe(img);
 }
 
@@ -56,6 +77,7 @@ export function bookPicture(book: ListedBook): HTMLImageElement {
     img.src = url;
     img.addEventListener('error', () => (img.src = generatedCover(book)), { once: true });
   } else {
+    img.style.backgroundColor = coverBackground(book);
     drawWhenVisible(img, () => generatedCover(book));
   }
   return img;

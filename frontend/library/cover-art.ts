@@ -65,6 +65,11 @@ export interface CoverSubject {
 
 const UI_FONT = "'IBM Plex Sans', sans-serif";
 
+/** The background colour of a book's generated cover. */
+export function coverBackground(book: CoverSubject): string {
+  return (PALETTES[paletteIndex(book.id || book.name || '')] ?? PALETTES[0]!).background;
+}
+
 /** A generated 200 × 280 JPEG cover in the book's palette, with its title and type. */
 export function generateColorCover(book: CoverSubject): string {
   const canvas = document.createElement('canvas');

@@ -35,8 +35,10 @@ export function install(): void {
     if (!byId('app-menu').classList.contains('hidden')) updateStorageUI();
   });
   registerStartupStep('libraryCount', updateLibCount);
+
   registerStartupStep('storageMode', updateStorageUI);
   registerStartupStep('coverMode', initCoverMode);
+  registerStartupStep('readingListCount', updateReadlistCount);
   document.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') closeMenu();
   });
