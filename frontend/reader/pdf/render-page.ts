@@ -15,11 +15,11 @@ export function pagesToDraw(page: number, spread: boolean, totalPages: number): 
   return (spread ? [page, page + 1] : [page]).filter((n) => n >= 1 && n <= totalPages);
 }
 
-/** A page image decoded and ready to show, with its word boxes (null when they could not be read). */
+/** A page image decoded and ready to show, and its word boxes to come (null when they cannot be read). */
 interface LoadedPage {
   page: number;
   image: HTMLImageElement;
-  words: PageWords | null;
+  words: Promise<PageWords | null>;
 }
 
 type PageLoad = { loaded: LoadedPage } | { error: unknown };
@@ -27,7 +27,7 @@ type PageLoad = { loaded: LoadedPage } | { error: unknown };
 interface ShownPage {
   page: number;
   layer: HTMLElement;
-  words: PageWords | null;
+  words: Promise<PageWords | null>;
 }
 
 /**
@@ -67,14 +67,17 @@ export async function renderPDFPage(page: number): Promise<void> {
   updateProgress();
   if (shown.length === 0) return;
 
-  await afterPaint();
+  const [pageWords] = await Promise.all([Promise.all(shown.map(({ words }) => words)), afterPaint()]);
   if (!renderToken.isCurrent(token)) return;
-  for (const { page: n, layer, words } of shown) fillTextLayer(n, layer, words, zoom);
+  shown.forEach(({ page: n, layer }, i) => fillTextLayer(n, layer, pageWords[i] ?? null, zoom));
   if (state._lastSearch) setTimeout(() => renderToken.isCurrent(token) && hooks.run('paintPDFSearchHighlights'), 0);
   setTimeout(() => renderToken.isCurrent(token) && hooks.run('renderMarginMarks'), MARGIN_MARKS_DELAY_MS);
 }
 
-/** Fetches and decodes a page image together with its word boxes; never rejects. */
+/**
+ * Fetches and decodes a page image, asking for its word boxes meanwhile;
+ * never rejects. The image does not wait for the words.
+ */
 async function loadPage(doc: PdfDocumentInfo, page: number, zoom: number): Promise<PageLoad> {
   try {
     if (!doc.pages[page - 1]) throw new Error(`no bounds for page ${page}`);
@@ -84,8 +87,8 @@ async function loadPage(doc: PdfDocumentInfo, page: number, zoom: number): Promi
       console.error(`text layer of PDF page ${page} failed:`, error);
       return null;
     });
-    const [, pageWords] = await Promise.all([image.decode(), words]);
-    return { loaded: { page, image, words: pageWords } };
+    await image.decode();
+    return { loaded: { page, image, words } };
   } catch (error) {
     return { error };
   }
