@@ -4,11 +4,15 @@ import { showPagePosition, updateProgress } from '../navigation';
 import { removePdfPageViews } from '../reader-view';
 import { state } from '../state';
 import { createPageView } from './page-view';
-import { currentPdf, pageImageUrl, type PdfDocumentInfo } from './pdf-document';
+import { currentPdf, type PdfDocumentInfo } from './pdf-document';
+import { nextPageTarget } from './page-turns';
+import { prefetchPages, takePageImage } from './prefetch';
 import { renderingPages, renderToken } from './render-token';
 import { buildMupdfTextLayer, fetchPageWords, type PageWords } from './text-layer';
 
 const MARGIN_MARKS_DELAY_MS = 80;
+/** The next pages are drawn ahead once the reader has stayed on a page this long. */
+const PREFETCH_DELAY_MS = 250;
 
 /** The page asked for and, in a spread, the next one; only pages of the document. */
 export function pagesToDraw(page: number, spread: boolean, totalPages: number): number[] {
@@ -72,6 +76,13 @@ export async function renderPDFPage(page: number): Promise<void> {
   shown.forEach(({ page: n, layer }, i) => fillTextLayer(n, layer, pageWords[i] ?? null, zoom));
   if (state._lastSearch) setTimeout(() => renderToken.isCurrent(token) && hooks.run('paintPDFSearchHighlights'), 0);
   setTimeout(() => renderToken.isCurrent(token) && hooks.run('renderMarginMarks'), MARGIN_MARKS_DELAY_MS);
+  setTimeout(() => renderToken.isCurrent(token) && prefetchNext(doc, page, zoom), PREFETCH_DELAY_MS);
+}
+
+/** Draws the pages a forward turn from `page` would show. */
+function prefetchNext(doc: PdfDocumentInfo, page: number, zoom: number): void {
+  const target = nextPageTarget(page, state.spreadMode, state.totalPages);
+  if (target !== null) prefetchPages(doc.docId, pagesToDraw(target, state.spreadMode, state.totalPages), zoom);
 }
 
 /**
@@ -81,14 +92,12 @@ export async function renderPDFPage(page: number): Promise<void> {
 async function loadPage(doc: PdfDocumentInfo, page: number, zoom: number): Promise<PageLoad> {
   try {
     if (!doc.pages[page - 1]) throw new Error(`no bounds for page ${page}`);
-    const image = new Image();
-    image.src = pageImageUrl(doc.docId, page, zoom);
+    const image = takePageImage(doc.docId, page, zoom);
     const words = fetchPageWords(doc.docId, page).catch((error: unknown): PageWords | null => {
       console.error(`text layer of PDF page ${page} failed:`, error);
       return null;
     });
-    await image.decode();
-    return { loaded: { page, image, words } };
+    return { loaded: { page, image: await image, words } };
   } catch (error) {
     return { error };
   }
