@@ -49,6 +49,8 @@ async function baseline() {
 async function pdfPageShown() {
   const browser = await launch([process.env.BENCH_PDF]);
   await browser.waitUntil(() => browser.execute(() => !!document.querySelector('.pdf-page-view[data-page="1"] img')?.complete), { timeout: 180_000, interval: 20 });
+  // The open ends with the word count of the whole text; zoom steps are timed after it, on their own.
+  await browser.waitUntil(() => browser.execute(() => (document.getElementById('stat-words')?.textContent ?? '—') !== '—'), { timeout: 180_000, interval: 20 });
   const times = [];
   for (let i = 0; i < 4; i++) {
     // One zoom step re-draws page 1: from the click to the decoded image on screen.

@@ -2,6 +2,10 @@
 
 #include <mupdf/fitz.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <array>
 #include <cstring>
 #include <memory>
@@ -36,12 +40,24 @@ void route_messages(fz_context* ctx) {
   fz_set_error_callback(ctx, on_error, nullptr);
 }
 
+// MuPDF builds and frees megabytes of small objects for every page it
+// reads (text pages, fonts, display lists). With glibc's default trim
+// threshold the freed top of the heap goes back to the kernel after each
+// page and is faulted in again for the next, which doubles the CPU time of a
+// full-text extraction. Up to 16 MB of freed memory stays with each heap.
+void keep_freed_heap_memory() {
+#ifdef __GLIBC__
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+}
+
 // The process-wide base context. Its mutexes must outlive every clone, so
 // clones keep it alive through a shared_ptr.
 class BaseContext {
  public:
   BaseContext() {
     keep_log_alive();
+    keep_freed_heap_memory();
     fz_locks_context locks{this, &BaseContext::lock, &BaseContext::unlock};
     ctx_ = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
     if (!ctx_) throw std::runtime_error("Cannot start MuPDF");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/png_encode.hpp"
 
 namespace pelio::pdf {
 namespace {
@@ -67,15 +68,11 @@ RenderedPng render_page_png(PdfDocument& doc, int index, float scale) {
   auto [pixmap, used] = draw_page(doc, index, [scale](const PageBox& box) { return capped_scale(box, scale); });
   // Encoding needs only the pixmap, so the document is free again meanwhile.
   fz_context* ctx = thread_context();
-  fz_buffer* raw_buffer = nullptr;
-  mupdf_call(ctx, [&]() noexcept {
-    raw_buffer = fz_new_buffer_from_pixmap_as_png(ctx, pixmap.get(), fz_default_color_params);
-  });
-  BufferHandle buffer(ctx, raw_buffer);
-  unsigned char* data = nullptr;
-  const size_t size = fz_buffer_storage(ctx, buffer.get(), &data);
-  return {std::string(reinterpret_cast<const char*>(data), size), fz_pixmap_width(ctx, pixmap.get()),
-          fz_pixmap_height(ctx, pixmap.get()), used};
+  const int width = fz_pixmap_width(ctx, pixmap.get());
+  const int height = fz_pixmap_height(ctx, pixmap.get());
+  std::string png = encode_rgb_png(fz_pixmap_samples(ctx, pixmap.get()), width, height,
+                                   static_cast<size_t>(fz_pixmap_stride(ctx, pixmap.get())));
+  return {std::move(png), width, height, used};
 }
 
 RgbImage render_page_to_fit(PdfDocument& doc, int index, int max_width, int max_height, float max_scale) {

@@ -19,6 +19,7 @@ function finishImage(page: number, outcome: 'done' | 'fail' = 'done'): void {
   image[outcome]();
 }
 
+const wordRequests: number[] = [];
 const settle = () => new Promise((resolveTimer) => setTimeout(resolveTimer, 0));
 const shownPages = () =>
   [...document.querySelectorAll<HTMLElement>('#canvas-area .pdf-page-view')].map((view) => Number(view.dataset.page));
@@ -31,11 +32,13 @@ beforeEach(() => {
     return new Promise<void>((done, fail) => images.set(page, { done, fail: () => fail(new Error('EncodingError')) }));
   };
   // The host answers the word boxes of any page at once.
+  wordRequests.length = 0;
   window.webkit = {
     messageHandlers: {
       pelio: {
         postMessage: async (message: string) => {
           const { args } = JSON.parse(message) as { args: { page: number } };
+          wordRequests.push(args.page);
           const word = { text: `p${args.page}`, x0: 72, y0: 72, x1: 100, y1: 90 };
           return JSON.stringify({ page: args.page, bounds: { x0: 0, y0: 0, x1: 612, y1: 792 }, lines: [[word]] });
         },
@@ -117,5 +120,34 @@ describe('renderPDFPage', () => {
     expect(image.src).toBe('pelio://app/pdf/doc1/2.png?scale=1.5');
     expect(view.querySelector<HTMLElement>('.pdf-text-layer')!.dataset.page).toBe('2');
     expect(view.querySelector('.pdf-page-badge')!.textContent).toBe('2');
+  });
+
+  it('draws the next page ahead, so a turn to it shows it without asking the core again', async () => {
+    adoptPdf({ docId: 'ahead', pageCount: 7, title: '', outline: [], pages: Array(7).fill(box) });
+    const first = renderPDFPage(2);
+    await settle();
+    finishImage(2);
+    await first;
+    await new Promise((resolveTimer) => setTimeout(resolveTimer, 300));
+    expect([...images.keys()]).toEqual([3]);
+    finishImage(3);
+
+    await renderPDFPage(3);
+    expect(shownPages()).toEqual([3]);
+    expect(images.size).toBe(0);
+    expect(wordRequests.filter((page) => page === 3)).toHaveLength(1);
+  });
+
+  it('asks for the word boxes of a page once, whatever the zoom steps', async () => {
+    adoptPdf({ docId: 'zooms', pageCount: 7, title: '', outline: [], pages: Array(7).fill(box) });
+    for (const zoom of [1, 1.15, 1]) {
+      state.zoom = zoom;
+      const render = renderPDFPage(1);
+      await settle();
+      finishImage(1);
+      await render;
+      expect(document.querySelector('.pdf-text-layer')!.textContent).toBe('p1 ');
+    }
+    expect(wordRequests).toEqual([1]);
   });
 });

@@ -1,4 +1,5 @@
 import { invoke } from '../../src/bridge/invoke';
+import { RecentCache } from './recent-cache';
 
 /** One word of a page with its box in points (page coordinates); `text` may end in one blank. */
 export interface WordBox {
@@ -16,8 +17,17 @@ export interface PageWords {
   lines: WordBox[][];
 }
 
+/** Word boxes do not change with the zoom: a few recent pages' are kept, so a zoom step only redraws. */
+const recentWords = new RecentCache<string, Promise<PageWords>>(8);
+
 export function fetchPageWords(docId: string, page: number): Promise<PageWords> {
-  return invoke<PageWords>('pdf_words', { docId, page });
+  const key = `${docId}/${page}`;
+  const known = recentWords.get(key);
+  if (known) return known;
+  const words = invoke<PageWords>('pdf_words', { docId, page });
+  recentWords.set(key, words);
+  words.catch(() => recentWords.get(key) === words && recentWords.delete(key));
+  return words;
 }
 
 /** Widths in pixels of the spans' characters, trailing blank excluded, as laid out before any scaling. */

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
 #include "pdf/pdf_render.hpp"
 #include "pdf_fixture.hpp"
+#include "png_decode.hpp"
 
 namespace pelio::pdf {
 namespace {
@@ -33,6 +35,15 @@ TEST(PdfRender, DrawsAPageAsPngAtTheScale) {
   EXPECT_EQ(image.width, 918);
   EXPECT_FLOAT_EQ(image.scale, 1.5f);
   EXPECT_THROW(render_page_png(*doc, 2, 1), std::out_of_range);
+}
+
+TEST(PdfRender, PngHoldsExactlyTheDrawnPixels) {
+  auto doc = open_recipe(numbered_pages(1));
+  const auto decoded = testing::decode_png(render_page_png(*doc, 0, 1.5f).png);
+  const RgbImage drawn = render_page_to_fit(*doc, 0, 918, 1188, 1.5f);
+  ASSERT_EQ(std::make_pair(decoded.width, decoded.height), std::make_pair(drawn.width, drawn.height));
+  EXPECT_TRUE(decoded.rgb == drawn.pixels);
+  EXPECT_NE(std::count(drawn.pixels.begin(), drawn.pixels.end(), 0xFF), static_cast<long>(drawn.pixels.size()));
 }
 
 TEST(PdfRender, ScaleIsCappedSoAHugePageCannotAllocateGigabytes) {
