@@ -76,7 +76,10 @@ const coverSource = (browser: Browser, bookId: string) =>
 /** Clicks a control inside a card through a real pointer, looking the card up afresh. */
 async function clickInCard(browser: Browser, bookId: string, selector: string): Promise<void> {
   await scrollToCard(browser, bookId);
-  await (await browser.$(`.lib-card[data-book-id="${bookId}"] ${selector}`)).click();
+  const control = await browser.$(`.lib-card[data-book-id="${bookId}"] ${selector}`);
+  // A card just scrolled into view is laid out on the next frame.
+  await control.waitForClickable({ timeout: 5_000 });
+  await control.click();
 }
 const currentPage = (browser: Browser) =>
   browser.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
