@@ -67,9 +67,7 @@ void register_library_commands(shell::CommandRegistry& commands, shell::CoreCont
     } catch (const std::exception& error) {
       throw CommandError(error.what());
     }
-    Json listed = Json::array();
-    for (auto& record : all) listed.push_back(listing_entry(std::move(record)));
-    return listed;
+    return listing_table(std::move(all));
   });
 
   commands.add("library_count", [reader](const Json&) -> Json {

@@ -67,4 +67,23 @@ Json listing_entry(Json record) {
   return record;
 }
 
+Json listing_table(Json records) {
+  Json columns = Json::array();
+  Json rows = Json::array();
+  for (auto& record : records) {
+    Json entry = listing_entry(std::move(record));
+    if (!entry.is_object()) continue;
+    entry.erase("data");
+    if (columns.empty())
+      for (const auto& item : entry.items()) columns.push_back(item.key());
+    Json row = Json::array();
+    for (const auto& column : columns) {
+      const auto it = entry.find(column.get_ref<const std::string&>());
+      row.push_back(it != entry.end() ? std::move(*it) : Json());
+    }
+    rows.push_back(std::move(row));
+  }
+  return {{"columns", std::move(columns)}, {"rows", std::move(rows)}};
+}
+
 }  // namespace pelio::library

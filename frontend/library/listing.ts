@@ -10,9 +10,24 @@ export interface ListedBook extends Omit<LibraryRecord, 'cover' | 'customCover'>
   autoTheme: string;
 }
 
+/** The listing as core sends it: field names once, then one row of values per record. */
+export interface ListingTable {
+  columns: string[];
+  rows: unknown[][];
+}
+
+export function booksFromTable(table: ListingTable): ListedBook[] {
+  const { columns, rows } = table;
+  return rows.map((row) => {
+    const book: Record<string, unknown> = {};
+    for (let i = 0; i < columns.length; i++) book[columns[i]!] = row[i];
+    return book as unknown as ListedBook;
+  });
+}
+
 /** Every record, most recently opened first, without cover pictures. */
-export function listLibrary(): Promise<ListedBook[]> {
-  return invoke<ListedBook[]>('library_list');
+export async function listLibrary(): Promise<ListedBook[]> {
+  return booksFromTable(await invoke<ListingTable>('library_list'));
 }
 
 const COVER_ROUTE = 'pelio://app/cover/';

@@ -13,6 +13,12 @@ interface Call {
   args: Record<string, unknown>;
 }
 
+/** Records as core's listing table: field names once, one row per record. */
+function listingTable(list: LibraryRecord[]) {
+  const columns = [...new Set(list.flatMap((record) => Object.keys(record)))];
+  return { columns, rows: list.map((record) => columns.map((column) => (record as unknown as Record<string, unknown>)[column] ?? null)) };
+}
+
 /** The host's call channel over an in-memory library and book store. */
 function fakeHost() {
   const calls: Call[] = [];
@@ -31,7 +37,7 @@ function fakeHost() {
             book_save: () => void stored.add(args.id as string),
             book_delete: () => void stored.delete(args.id as string),
             book_exists: () => stored.has(args.id as string),
-            library_list: () => [...records.values()],
+            library_list: () => listingTable([...records.values()]),
             cover_make: () => ({ dataUrl: 'data:image/jpeg;base64,/9j/' }),
           };
           const answer = answers[cmd];

@@ -29,6 +29,18 @@ class LibraryCommands : public ::testing::Test {
     return registry.invoke("cover_make", {{"blobId", blob}, {"kind", kind}});
   }
 
+  // The listing's table turned back into one object per record.
+  Json listing() {
+    const Json table = registry.invoke("library_list", Json::object());
+    Json records = Json::array();
+    for (const auto& row : table.at("rows")) {
+      Json record = Json::object();
+      for (size_t i = 0; i < table.at("columns").size(); ++i) record[table["columns"][i].get<std::string>()] = row.at(i);
+      records.push_back(record);
+    }
+    return records;
+  }
+
   void put(const std::string& id, const Json& cover) {
     registry.invoke("lib_put", {{"record", {{"id", id}, {"name", id + ".pdf"}, {"title", "<b>" + id}, {"cover", cover}}}});
   }
@@ -102,9 +114,11 @@ TEST_F(LibraryCommands, CoverRouteServesOnlyImageDataUrls) {
 TEST_F(LibraryCommands, ListingLeavesCoversOutAndSaysWhichAreImages) {
   put("good", make_data_url("image/png", "\x89PNG"));
   put("bad", "not an image");
-  const Json listed = registry.invoke("library_list", Json::object());
+  const Json listed = listing();
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(registry.invoke("library_count", Json::object()), 2);
+  EXPECT_EQ(registry.invoke("library_list", Json::object())["rows"][0].size(),
+            registry.invoke("library_list", Json::object())["columns"].size());
   std::map<std::string, Json> by_id;
   for (const auto& record : listed) by_id[record.at("id").get<std::string>()] = record;
   EXPECT_FALSE(by_id["good"].contains("cover"));
@@ -121,7 +135,7 @@ TEST_F(LibraryCommands, ListingJudgesLongCoversWithoutShippingThem) {
   put("long_html", "data:text/html;base64," + std::string(40000, 'A'));
   const auto listed_by_id = [&] {
     std::map<std::string, Json> by_id;
-    for (const auto& record : registry.invoke("library_list", Json::object())) by_id[record.at("id")] = record;
+    for (const auto& record : listing()) by_id[record.at("id")] = record;
     return by_id;
   };
   auto before = listed_by_id();
