@@ -44,10 +44,15 @@ void route_messages(fz_context* ctx) {
 // reads (text pages, fonts, display lists). With glibc's default trim
 // threshold the freed top of the heap goes back to the kernel after each
 // page and is faulted in again for the next, which doubles the CPU time of a
-// full-text extraction. Up to 16 MB of freed memory stays with each heap.
+// full-text extraction. Up to 32 MB of freed memory stays with each heap.
+// Fixing the trim threshold also stops glibc from raising its mmap
+// threshold as the program runs, which would leave every block over 128 KB
+// (a growing reply text, a page image) to a fresh mapping faulted in page by
+// page; blocks up to 16 MB come from the heap instead.
 void keep_freed_heap_memory() {
 #ifdef __GLIBC__
-  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
