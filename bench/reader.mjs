@@ -105,7 +105,7 @@ async function epubTimes(start) {
 
 try {
   await waitForDriver();
-  const start = median([await baseline(), await baseline()]);
+  const start = median([await baseline(), await baseline(), await baseline()]);
   // BENCH_PDF unset: the EPUB part alone.
   const page = process.env.BENCH_PDF ? await pdfPageShown() : null;
   const epub = await epubTimes(start);
