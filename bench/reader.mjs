@@ -96,18 +96,22 @@ async function epubTimes(start) {
     });
     next.push(ms);
   }
+  const steps = await browser.execute(() =>
+    performance.getEntriesByType('mark').filter((mark) => mark.name.startsWith('epub:')).map((mark) => [mark.name, mark.startTime]));
   await browser.deleteSession();
+  if (process.env.BENCH_EPUB_STEPS) console.log(`epub open steps (ms since the page started): ${steps.map(([name, at]) => `${name.slice(5)} ${at.toFixed(0)}`).join(', ')}`);
   return { firstDisplay: firstDisplay - start, wholeOpen: wholeOpen - start, next: median(next) };
 }
 
 try {
   await waitForDriver();
-  const start = median([await baseline(), await baseline()]);
-  const page = await pdfPageShown();
+  const start = median([await baseline(), await baseline(), await baseline()]);
+  // BENCH_PDF unset: the EPUB part alone.
+  const page = process.env.BENCH_PDF ? await pdfPageShown() : null;
   const epub = await epubTimes(start);
   const mutool = Number(process.env.MUTOOL_PAGE);
   const pandoc = Number(process.env.PANDOC_EPUB);
-  console.log(`pdf page 1 re-drawn after a zoom step and shown in the window: ours ${seconds(page).toFixed(3)} s, peer mutool draw ${mutool.toFixed(3)} s, ratio ${(seconds(page) / mutool).toFixed(2)} (goal <= 1.5)`);
+  if (page !== null) console.log(`pdf page 1 re-drawn after a zoom step and shown in the window: ours ${seconds(page).toFixed(3)} s, peer mutool draw ${mutool.toFixed(3)} s, ratio ${(seconds(page) / mutool).toFixed(2)} (goal <= 1.5)`);
   console.log(`epub (50 sections of 20 KB) open to first display: ${seconds(epub.firstDisplay).toFixed(3)} s after the reader's own start`);
   console.log(`epub next section shown: ${epub.next.toFixed(0)} ms (median of 5)`);
   console.log(`epub whole open (display, contents, text): ours ${seconds(epub.wholeOpen).toFixed(3)} s, peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.wholeOpen) / pandoc).toFixed(3)} (goal <= 0.1)`);

@@ -62,3 +62,5 @@ declare module 'foliate-js/view.js' {
     goTo(target: string | number): Promise<SectionTarget | undefined>;
   }
 }
+
+declare module 'foliate-js/paginator.js' {}

@@ -1,5 +1,4 @@
 import type { View } from 'foliate-js/view.js';
-import { listen } from '../../src/bridge/events';
 import { invoke } from '../../src/bridge/invoke';
 import { byId, setShown } from '../../shell/dom';
 import { hideLoading, setLoadMsg } from '../../shell/loading';
@@ -8,22 +7,20 @@ import { nextFrames } from '../../shell/timing';
 import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
-import { state, type ChapterEntry } from '../state';
+import { state } from '../state';
+import { collectBookText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
 import { openFoliateBook, titleText } from './foliate-book';
 import { onRelocated, onRendered } from './relocation';
 import { endSession, later, isLive, startSession, type EpubSession, type OpenedBook } from './session';
 import { forceEpubSingleColumn } from './single-column';
-import { applyEpubStyles, liveDocuments } from './theme';
+import { applyEpubStyles } from './theme';
 import { buildEpubTOC, buildTocLabelMap, showTocFailure } from './toc';
 import { withTimeout } from './with-timeout';
 
 export const DISPLAY_LIMIT_MS = 20_000;
-/** Text extraction runs in the host; it is bounded by this much per spine item. */
-export const TEXT_LIMIT_PER_ITEM_MS = 8_000;
 export const MSG_DISPLAY_TIMEOUT = 'EPUB render timed out — try a different EPUB file';
 const MIN_SIZE = 400;
 const REASON_CHARS = 80;
-const FALLBACK_TEXT_CHARS = 50;
 const SIZE_SETTLE_MS = 100;
 /** The renderer may lay out again just after the first display; the single column is forced again then. */
 const SINGLE_COLUMN_AGAIN_MS = [100, 500];
@@ -33,10 +30,13 @@ const loadMessages = {
   parsing: ['Parsing EPUB…', 35],
   rendering: ['Rendering…', 55],
   contents: ['Building contents…', 72],
-  text: ['Extracting text…', 82],
+  text: [TEXT_MESSAGE, 82],
   analysing: ['Analysing…', 92],
 } as const;
-const TEXT_PROGRESS_SPAN = 10;
+/** A named point of the open on the page's performance timeline (the reader benchmark reads them). */
+function mark(step: string): void {
+  performance.mark(`epub:${step}`);
+}
 
 function message(step: keyof typeof loadMessages): void {
   const [text, percent] = loadMessages[step];
@@ -103,85 +103,68 @@ function showContents(opened: OpenedBook, view: View): void {
   }
 }
 
-interface BookText {
-  fullText: string;
-  chapterTexts: ChapterEntry[];
-}
-
-/** The whole text from the host, section by section; the shown frames when the book yields none. */
-async function extractEpubText(session: EpubSession): Promise<void> {
-  const { bookId } = session.opened;
-  const stopProgress = await listen<{ bookId: string; done: number; total: number }>(
-    'epub-text-progress',
-    ({ payload }) => {
-      if (payload.bookId !== bookId || !isLive(session) || payload.total <= 0) return;
-      setLoadMsg(loadMessages.text[0], loadMessages.text[1] + (payload.done / payload.total) * TEXT_PROGRESS_SPAN);
-    },
-  );
-  try {
-    const limit = TEXT_LIMIT_PER_ITEM_MS * Math.max(1, session.opened.spine.length);
-    const text = await withTimeout(invoke<BookText>('epub_text', { bookId }), limit, 'epub_text');
-    if (!isLive(session)) return;
-    let fullText = text.fullText.trim();
-    if (!fullText && session.view) {
-      fullText = liveDocuments(session.view)
-        .map((doc) => doc.body?.textContent?.replace(/\s+/g, ' ').trim() ?? '')
-        .filter((frameText) => frameText.length > FALLBACK_TEXT_CHARS)
-        .join('\n\n');
-    }
-    state.fullText = fullText;
-    state.chapterTexts = text.chapterTexts;
-  } catch (error) {
-    console.error('EPUB text extraction failed:', error);
-  } finally {
-    stopProgress();
-  }
-}
-
 function failureMessage(error: unknown): string {
   const reason = error instanceof Error ? error.message : String(error);
   if (reason.includes('Timeout') && reason.includes('display')) return MSG_DISPLAY_TIMEOUT;
   return `EPUB error: ${reason.slice(0, REASON_CHARS)}`;
 }
 
+/** The renderer's modules, fetched together rather than one after another as the view asks for them. */
+function loadEngine(): Promise<unknown> {
+  return Promise.all([import('foliate-js/view.js'), import('foliate-js/epub.js'), import('foliate-js/paginator.js')]);
+}
+
 /**
  * Opens an EPUB: shows its first section, then builds the contents,
- * extracts the text and runs the completion steps.
+ * extracts the text and runs the completion steps. The host opens the
+ * book while the renderer's modules load, the reader switches to the book
+ * while the renderer reads the package, and the text is extracted in the
+ * host while the first section is shown.
  */
 export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void> {
   let session: EpubSession | null = null;
+  let text: TextRun | null = null;
   try {
+    mark('start');
     message('engine');
-    await import('foliate-js/view.js');
-    if (!isCurrent()) return;
-    message('parsing');
+    const engine = loadEngine().then(() => {
+      mark('engine');
+      if (isCurrent()) message('parsing');
+    });
+    // Awaited below; a failure that comes first must not count as unhandled.
+    engine.catch(() => undefined);
     const opened = await invoke<OpenedBook>('epub_open', { blobId: bytes.blobId });
+    mark('opened');
     session = startSession(opened, isCurrent);
     if (!isCurrent()) return endSession(session);
-    session.book = await openFoliateBook(opened);
-    if (!isLive(session)) return;
-    state.epubBook = session.book;
+    text = startBookText(session);
     showReaderMode('epub');
     byId('epub-container').replaceChildren();
+    const [book] = await Promise.all([engine.then(() => openFoliateBook(opened)), nextFrames(2)]);
+    mark('book');
+    if (!isLive(session)) return book.destroy();
+    session.book = book;
+    state.epubBook = book;
 
-    await nextFrames(2);
-    if (!isLive(session)) return;
     const { width, height } = renditionSize();
     sizeContainer(width, height);
     const view = createView(session);
     session.view = view;
-    await view.open(session.book);
+    await view.open(book);
     if (!isLive(session)) return;
     configureRenderer(view);
     state.epubRendition = view;
     applyEpubStyles(view);
+    mark('view');
 
     message('rendering');
     hideLoading();
     await nextFrames(2);
+    mark('frames');
     if (!isLive(session)) return;
-    const start = Math.max(0, session.book.sections.findIndex((section) => section.linear !== 'no'));
+    const start = Math.max(0, book.sections.findIndex((section) => section.linear !== 'no'));
     await withTimeout(view.renderer.goTo({ index: start }), DISPLAY_LIMIT_MS, 'rendition.display');
+    mark('display');
     if (!isLive(session)) return;
     forceEpubSingleColumn(view);
     const live = session;
@@ -195,7 +178,8 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     showContents(opened, view);
 
     message('text');
-    await extractEpubText(live);
+    await collectBookText(live, text);
+    mark('text');
     if (!isLive(live)) return;
 
     message('analysing');
@@ -217,5 +201,7 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     setShown(byId('epub-container'), false);
     showDropZone(true);
     notify(failureMessage(error));
+  } finally {
+    text?.stop();
   }
 }
