@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "application.hpp"
+#include "util/heap_policy.hpp"
 
 // pelio [--automation] [FILE…]
 int main(int argc, char** argv) {
+  pelio::util::keep_freed_heap_memory();
   bool automation = false;
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {

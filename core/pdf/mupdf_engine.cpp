@@ -2,10 +2,6 @@
 
 #include <mupdf/fitz.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <array>
 #include <cstring>
 #include <memory>
@@ -14,6 +10,7 @@
 
 #include "pdf/mupdf_call.hpp"
 #include "pdf/pdf_log.hpp"
+#include "util/heap_policy.hpp"
 
 namespace pelio::pdf {
 namespace detail {
@@ -40,21 +37,6 @@ void route_messages(fz_context* ctx) {
   fz_set_error_callback(ctx, on_error, nullptr);
 }
 
-// MuPDF builds and frees megabytes of small objects for every page it
-// reads (text pages, fonts, display lists). With glibc's default trim
-// threshold the freed top of the heap goes back to the kernel after each
-// page and is faulted in again for the next, which doubles the CPU time of a
-// full-text extraction. Up to 32 MB of freed memory stays with each heap.
-// Fixing the trim threshold also stops glibc from raising its mmap
-// threshold as the program runs, which would leave every block over 128 KB
-// (a growing reply text, a page image) to a fresh mapping faulted in page by
-// page; blocks up to 16 MB come from the heap instead.
-void keep_freed_heap_memory() {
-#ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 16 << 20);
-  mallopt(M_TRIM_THRESHOLD, 32 << 20);
-#endif
-}
 
 // The process-wide base context. Its mutexes must outlive every clone, so
 // clones keep it alive through a shared_ptr.
@@ -62,7 +44,8 @@ class BaseContext {
  public:
   BaseContext() {
     keep_log_alive();
-    keep_freed_heap_memory();
+    // MuPDF frees megabytes of small objects after every page.
+    util::keep_freed_heap_memory();
     fz_locks_context locks{this, &BaseContext::lock, &BaseContext::unlock};
     ctx_ = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
     if (!ctx_) throw std::runtime_error("Cannot start MuPDF");
