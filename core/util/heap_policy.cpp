@@ -1,5 +1,8 @@
 #include "util/heap_policy.hpp"
 
+// Any C library header defines __GLIBC__ when the library is glibc.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
