@@ -27,18 +27,7 @@ open(f"{sys.argv[1]}/whole.txt", "w").write(text)
 open(f"{sys.argv[1]}/sample.txt", "w").write(text[:40_000])
 PY
 
-# Best of three wall-clock runs of a command, in seconds.
-best_of_3() {
-  local best="" start end took
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (( $(echo "$took < $best" | bc -l) )); then best=$took; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/lib/timing.sh"
 peer_loop() { for ((i = 0; i < $2; i++)); do wc -w "$1"; done; }
 
 report() {  # name file runs goal

@@ -11,22 +11,10 @@ trap 'rm -rf "$work"' EXIT
 book="$work/book.pdf"
 "$tool" make "$book" 1000
 
-# Best of three wall-clock runs of a command, in seconds.
-best_of_3() {
-  local best=""
-  for _ in 1 2 3; do
-    local start end took
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (( $(echo "$took < $best" | bc -l) )); then best=$took; fi
-  done
-  printf '%.3f' "$best"
-}
+source "$(dirname "$0")/lib/timing.sh"
 
 report() {  # name ours peer goal
-  printf '%s: ours %s s, peer %s s, ratio %.2f (goal <= %s)\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)" "$4"
+  printf '%s: ours %.3f s, peer %.3f s, ratio %.2f (goal <= %s)\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)" "$4"
 }
 
 ours_text=$(best_of_3 "$tool" text "$book")

@@ -1,41 +1,12 @@
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { remote } from 'webdriverio';
+import { median, pageReady, startDriver } from './webdriver-session.mjs';
 
 const home = mkdtempSync(join(tmpdir(), 'pelio-bench-reader-'));
-const port = 4900 + Math.floor(Math.random() * 100);
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, PELIO_HOME: home } });
 const seconds = (ms) => ms / 1000;
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function waitForDriver() {
-  for (let i = 0; i < 150; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
-    } catch {}
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
-
-function launch(args) {
-  return remote({
-    hostname: '127.0.0.1', port, logLevel: 'error',
-    capabilities: {
-      browserName: 'Pelio', 'wdio:enforceWebDriverClassic': true,
-      'webkitgtk:browserOptions': { binary: process.env.PELIO_BINARY, args: ['--automation', ...args] },
-    },
-  });
-}
-
-async function timeUntil(browser, check, since) {
-  await browser.waitUntil(() => browser.execute(check), { timeout: 120_000, interval: 5 });
-  return performance.now() - since;
-}
-
-const pageReady = () => typeof window.loadFile === 'function' && !!window.PelioNative;
+let driver;
+const launch = (args) => driver.session(args);
 
 /** Start of an empty reader, to take away from the timings of a start with a file. */
 async function baseline() {
@@ -104,7 +75,7 @@ async function epubTimes(start) {
 }
 
 try {
-  await waitForDriver();
+  driver = await startDriver(home);
   const start = median([await baseline(), await baseline(), await baseline()]);
   // BENCH_PDF unset: the EPUB part alone.
   const page = process.env.BENCH_PDF ? await pdfPageShown() : null;
@@ -116,6 +87,6 @@ try {
   console.log(`epub next section shown: ${epub.next.toFixed(0)} ms (median of 5)`);
   console.log(`epub whole open (display, contents, text): ours ${seconds(epub.wholeOpen).toFixed(3)} s, peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.wholeOpen) / pandoc).toFixed(3)} (goal <= 0.1)`);
 } finally {
-  driver.kill();
+  driver?.stop();
   rmSync(home, { recursive: true, force: true });
 }

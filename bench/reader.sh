@@ -10,18 +10,7 @@ trap 'rm -rf "$work"' EXIT
 "$build_dir/tests/core/pdf/pdf_bench" make "$work/book.pdf" 1000
 "$build_dir/tests/core/epub/epub_bench_tool" make "$work/book.epub" 50 20000
 
-best_of_3() {
-  local best=""
-  for _ in 1 2 3; do
-    local start end took
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (( $(echo "$took < $best" | bc -l) )); then best=$took; fi
-  done
-  echo "$best"
-}
+source bench/lib/timing.sh
 mutool_page=$(best_of_3 mutool draw -q -r 108 -o "$work/page1.png" "$work/book.pdf" 1)
 pandoc_epub=$(best_of_3 pandoc -f epub -t plain "$work/book.epub" -o "$work/book.txt")
 

@@ -1,39 +1,20 @@
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { remote } from 'webdriverio';
+import { median, pageReady, startDriver } from './webdriver-session.mjs';
 
 const RUNS = 5;
 const ROUND_TRIPS = 1000;
 const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const home = mkdtempSync(join(tmpdir(), 'pelio-bench-'));
-const port = 4700 + Math.floor(Math.random() * 200);
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, PELIO_HOME: home } });
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-async function waitForDriver() {
-  for (let i = 0; i < 150; i++) {
-    try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
-    } catch {}
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('WebKitWebDriver did not start');
-}
-
-function session(browserName, binary, args) {
-  return remote({
-    hostname: '127.0.0.1', port, logLevel: 'error',
-    capabilities: { browserName, 'wdio:enforceWebDriverClassic': true, 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } },
-  });
-}
+let driver;
+const session = (browserName, binary, args) => driver.session(args, binary, browserName);
 
 async function pelioStart() {
   const t0 = performance.now();
   const browser = await session('Pelio', process.env.PELIO_BINARY, []);
-  await browser.waitUntil(() => browser.execute(() => typeof window.loadFile === 'function' && !!window.PelioNative), { interval: 10 });
+  await browser.waitUntil(() => browser.execute(pageReady), { interval: 10 });
   const elapsed = performance.now() - t0;
   return { browser, elapsed };
 }
@@ -69,7 +50,7 @@ async function miniBrowserStart() {
 }
 
 try {
-  await waitForDriver();
+  driver = await startDriver(home);
   const ours = [];
   const peer = [];
   let roundTrip = 0;
@@ -103,6 +84,6 @@ try {
   console.log(`settings map with a 4.5 MB highlight list: page thread ${settingsSave.pageMs.toFixed(1)} ms (map write), file on disk ${settingsSave.fileMs.toFixed(0)} ms later (host, off the page's thread)`);
   console.log(`bridge command round trip (worker pool, median per call over ${ROUND_TRIPS} calls): ${roundTrip.toFixed(3)} ms`);
 } finally {
-  driver.kill();
+  driver?.stop();
   rmSync(home, { recursive: true, force: true });
 }

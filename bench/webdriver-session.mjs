@@ -11,11 +11,16 @@ export async function startDriver(home, env = {}) {
     stdio: 'ignore',
     env: { ...process.env, PELIO_HOME: home, ...env },
   });
-  for (let i = 0; i < 150; i++) {
+  let ready = false;
+  for (let i = 0; i < 150 && !ready; i++) {
     try {
-      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) break;
+      ready = (await fetch(`http://127.0.0.1:${port}/status`)).ok;
     } catch {}
-    await new Promise((r) => setTimeout(r, 100));
+    if (!ready) await new Promise((r) => setTimeout(r, 100));
+  }
+  if (!ready) {
+    driver.kill();
+    throw new Error('WebKitWebDriver did not start');
   }
   return {
     session(args = [], binary = process.env.PELIO_BINARY, browserName = 'Pelio') {
