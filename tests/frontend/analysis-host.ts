@@ -4,29 +4,7 @@ import { bindActionControls } from '../../frontend/shell/actions';
 import { install } from '../../frontend/analysis/install';
 import type { AnalysisReply } from '../../frontend/analysis/analysis-result';
 
-export type CommandHandler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
-
-/**
- * Stands in for the host's call channel in jsdom: each test says how the core
- * answers the commands it uses, and every call is recorded.
- */
-export function hostAnswering(handlers: Record<string, CommandHandler>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  window.webkit = {
-    messageHandlers: {
-      pelio: {
-        async postMessage(message: string) {
-          const { cmd, args } = JSON.parse(message) as { cmd: string; args: Record<string, unknown> };
-          calls.push({ cmd, args });
-          const handler = handlers[cmd];
-          if (!handler) throw new Error(`unexpected command ${cmd}`);
-          return JSON.stringify(await handler(args));
-        },
-      },
-    },
-  };
-  return calls;
-}
+export { hostAnswering, type CommandHandler } from './host-channel';
 
 /** The page with the analysis feature installed (once per test file: its listeners live on the document). */
 let installed = false;

@@ -7,11 +7,7 @@ import { diagLibrary, FIX_DELAY_MS } from '../../frontend/library/storage-check'
 import { libChangeStorage, MSG_OPEN_FIRST } from '../../frontend/library/storage-mode';
 import { createReaderState, state } from '../../frontend/reader/state';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-
-interface Call {
-  cmd: string;
-  args: Record<string, unknown>;
-}
+import { hostAnswering } from './host-channel';
 
 /** Records as core's listing table: field names once, one row per record. */
 function listingTable(list: LibraryRecord[]) {
@@ -21,32 +17,18 @@ function listingTable(list: LibraryRecord[]) {
 
 /** The host's call channel over an in-memory library and book store. */
 function fakeHost() {
-  const calls: Call[] = [];
   const records = new Map<string, LibraryRecord>();
   const stored = new Set<string>();
-  window.webkit = {
-    messageHandlers: {
-      pelio: {
-        async postMessage(message: string) {
-          const { cmd, args } = JSON.parse(message) as Call;
-          calls.push({ cmd, args });
-          const answers: Record<string, () => unknown> = {
-            lib_get: () => records.get(args.id as string) ?? null,
-            lib_get_all: () => [...records.values()],
-            lib_put: () => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
-            book_save: () => void stored.add(args.id as string),
-            book_delete: () => void stored.delete(args.id as string),
-            book_exists: () => stored.has(args.id as string),
-            library_list: () => listingTable([...records.values()]),
-            cover_make: () => ({ dataUrl: 'data:image/jpeg;base64,/9j/' }),
-          };
-          const answer = answers[cmd];
-          if (!answer) throw new Error(`unexpected ${cmd}`);
-          return JSON.stringify(answer() ?? null);
-        },
-      },
-    },
-  };
+  const calls = hostAnswering({
+    lib_get: (args) => records.get(args.id as string) ?? null,
+    lib_get_all: () => [...records.values()],
+    lib_put: (args) => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
+    book_save: (args) => void stored.add(args.id as string),
+    book_delete: (args) => void stored.delete(args.id as string),
+    book_exists: (args) => stored.has(args.id as string),
+    library_list: () => listingTable([...records.values()]),
+    cover_make: () => ({ dataUrl: 'data:image/jpeg;base64,/9j/' }),
+  });
   return { calls, records, stored, count: (cmd: string) => calls.filter((call) => call.cmd === cmd).length };
 }
 

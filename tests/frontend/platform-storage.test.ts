@@ -12,46 +12,37 @@ import { PelioSettings } from '../../frontend/platform/settings';
 import { PelioStorage } from '../../frontend/platform/storage';
 import { state } from '../../frontend/reader/state';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-
-interface Call {
-  cmd: string;
-  args: Record<string, unknown>;
-}
+import { hostAnswering, type CommandHandler } from './host-channel';
 
 /** A stand-in for the host's call channel with an in-memory library, book store and text store. */
 function fakeHost() {
-  const calls: Call[] = [];
   const records = new Map<string, LibraryRecord>();
   const texts = new Map<string, string>();
   const failing = new Set<string>();
-  window.webkit = {
-    messageHandlers: {
-      pelio: {
-        async postMessage(message: string) {
-          const { cmd, args } = JSON.parse(message) as Call;
-          calls.push({ cmd, args });
-          if (failing.has(cmd)) throw new Error(`${cmd}: No such file or directory`);
-          const id = args.id as string;
-          const answers: Record<string, () => unknown> = {
-            lib_get: () => records.get(id) ?? null,
-            lib_get_all: () => [...records.values()],
-            lib_put: () => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
-            book_save: () => null,
-            book_load: () => ({ blobId: `book-${id}`, size: 42 }),
-            book_delete: () => null,
-            ft_get: () => texts.get(id) ?? null,
-            ft_put: () => void texts.set(id, args.text as string),
-            ft_delete: () => void texts.delete(id),
-            file_read: () => ({ blobId: 'file-1', size: 5 }),
-            open_dialog: () => null,
-          };
-          const answer = answers[cmd];
-          if (!answer) throw new Error(`unexpected ${cmd}`);
-          return JSON.stringify(answer() ?? null);
-        },
-      },
-    },
+  const answers: Record<string, CommandHandler> = {
+    lib_get: (args) => records.get(args.id as string) ?? null,
+    lib_get_all: () => [...records.values()],
+    lib_put: (args) => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
+    book_save: () => null,
+    book_load: (args) => ({ blobId: `book-${args.id as string}`, size: 42 }),
+    book_delete: () => null,
+    ft_get: (args) => texts.get(args.id as string) ?? null,
+    ft_put: (args) => void texts.set(args.id as string, args.text as string),
+    ft_delete: (args) => void texts.delete(args.id as string),
+    file_read: () => ({ blobId: 'file-1', size: 5 }),
+    open_dialog: () => null,
   };
+  const calls = hostAnswering(
+    Object.fromEntries(
+      Object.entries(answers).map(([cmd, answer]): [string, CommandHandler] => [
+        cmd,
+        (args) => {
+          if (failing.has(cmd)) throw new Error(`${cmd}: No such file or directory`);
+          return answer(args);
+        },
+      ]),
+    ),
+  );
   return { calls, records, texts, failing, commands: () => calls.map((call) => call.cmd) };
 }
 
