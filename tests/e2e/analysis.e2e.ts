@@ -1,4 +1,4 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -19,9 +19,7 @@ const STORY = [
 
 beforeAll(async () => {
   await driver.start();
-  const files = join(driver.home, 'files');
-  mkdirSync(files, { recursive: true });
-  const path = join(files, 'moby.txt');
+  const path = join(driver.files, 'moby.txt');
   writeFileSync(path, STORY);
   browser = await driver.launch([path], { width: 1400, height: 900 });
   await browser.waitUntil(

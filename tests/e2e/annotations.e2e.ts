@@ -1,17 +1,14 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makePdf } from './fixture-files';
 import { PelioDriver, toastText } from './harness';
 
 const driver = new PelioDriver();
-let files: string;
+const files = driver.files;
 
-beforeAll(async () => {
-  await driver.start();
-  files = join(driver.home, 'files');
-  mkdirSync(files, { recursive: true });
-});
+beforeAll(() => driver.start());
 afterAll(() => driver.stop());
 
 const openIn = (path: string, run: (browser: Browser) => Promise<void>) =>
@@ -24,30 +21,6 @@ function threePageText(): string {
   const words = Array.from({ length: 1750 }, (_, i) => filler[i % filler.length]!);
   const text = words.join(' ');
   return `The lighthouse keeper counted seven ships at dawn. A quiet harbour at night.\n\n${text}\n`;
-}
-
-// A small PDF: Helvetica lines on 612 × 792 pages.
-function makePdf(pages: string[][]): Buffer {
-  const escape = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
-  const objects = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
-  const pageIds = pages.map((lines) => {
-    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${lines.map((l) => `${escape(l)} Tj T*`).join(' ')} ET`;
-    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
-    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`);
-    return objects.length;
-  });
-  objects[0] = '<< /Type /Catalog /Pages 2 0 R >>';
-  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageIds.length} >>`;
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const at = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return at;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('')}`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
 }
 
 /**
@@ -255,10 +228,12 @@ describe('highlights, notes, bookmarks and search', () => {
     const path = join(files, 'two_pages.pdf');
     writeFileSync(
       path,
-      makePdf([
-        ['First page heading', 'Quick brown fox jumps over the lazy dog'],
-        ['Second page heading', 'Quick brown fox jumps over the lazy dog'],
-      ]),
+      makePdf({
+        pages: [
+          ['First page heading', 'Quick brown fox jumps over the lazy dog'],
+          ['Second page heading', 'Quick brown fox jumps over the lazy dog'],
+        ],
+      }),
     );
     await openIn(path, async (browser) => {
       await waitFor(

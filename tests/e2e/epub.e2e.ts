@@ -1,49 +1,10 @@
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { crc32 } from 'node:zlib';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { zipArchive } from './fixture-files';
 import { PelioDriver, toastText } from './harness';
-
-/** A ZIP of stored (uncompressed) entries, in the given order. */
-function storedZip(entries: [name: string, content: string][]): Buffer {
-  const locals: Buffer[] = [];
-  const centrals: Buffer[] = [];
-  let offset = 0;
-  for (const [name, content] of entries) {
-    const data = Buffer.from(content, 'utf8');
-    const fileName = Buffer.from(name, 'utf8');
-    const crc = crc32(data);
-    const local = Buffer.alloc(30);
-    local.writeUInt32LE(0x04034b50, 0);
-    local.writeUInt16LE(20, 4);
-    local.writeUInt32LE(crc, 14);
-    local.writeUInt32LE(data.length, 18);
-    local.writeUInt32LE(data.length, 22);
-    local.writeUInt16LE(fileName.length, 26);
-    const central = Buffer.alloc(46);
-    central.writeUInt32LE(0x02014b50, 0);
-    central.writeUInt16LE(20, 4);
-    central.writeUInt16LE(20, 6);
-    central.writeUInt32LE(crc, 16);
-    central.writeUInt32LE(data.length, 20);
-    central.writeUInt32LE(data.length, 24);
-    central.writeUInt16LE(fileName.length, 28);
-    central.writeUInt32LE(offset, 42);
-    locals.push(local, fileName, data);
-    centrals.push(central, fileName);
-    offset += local.length + fileName.length + data.length;
-  }
-  const directory = Buffer.concat(centrals);
-  const end = Buffer.alloc(22);
-  end.writeUInt32LE(0x06054b50, 0);
-  end.writeUInt16LE(entries.length, 8);
-  end.writeUInt16LE(entries.length, 10);
-  end.writeUInt32LE(directory.length, 12);
-  end.writeUInt32LE(offset, 16);
-  return Buffer.concat([...locals, directory, end]);
-}
 
 const TITLE = 'The Lighthouse Keeper';
 const SECTIONS = 12;
@@ -78,7 +39,7 @@ function makeEpub(): Buffer {
     .slice(0, SECTIONS - 1)
     .map((n) => (n === SECTIONS - 1 ? `<li>${link(n)}<ol><li>${link(SECTIONS)}</li></ol></li>` : `<li>${link(n)}</li>`))
     .join('\n');
-  return storedZip([
+  return zipArchive([
     ['mimetype', 'application/epub+zip'],
     [
       'META-INF/container.xml',
@@ -101,7 +62,7 @@ ${manifest}</manifest><spine>${spine}</spine></package>`,
 <body><nav epub:type="toc"><ol>${nav}</ol></nav></body></html>`,
     ],
     ...ids.map((n): [string, string] => [`OEBPS/text/s${number(n)}.xhtml`, section(n)]),
-  ]);
+  ], { stored: true });
 }
 
 const driver = new PelioDriver();
@@ -182,9 +143,7 @@ afterAll(() => driver.stop());
 
 describe('EPUB documents', () => {
   beforeAll(async () => {
-    const files = join(driver.home, 'files');
-    mkdirSync(files, { recursive: true });
-    const path = join(files, 'lighthouse_keeper.epub');
+    const path = join(driver.files, 'lighthouse_keeper.epub');
     writeFileSync(path, makeEpub());
     browser = await driver.launch([path], { width: 1300, height: 900 });
     await browser.waitUntil(async () => (await text('page-total')) === `/ ${SECTIONS}`, { timeout: 20_000 });
@@ -308,8 +267,8 @@ describe('EPUB documents', () => {
 
 describe('EPUB documents that cannot be read', () => {
   it('reports a ZIP that is not an EPUB and returns to the drop zone', async () => {
-    const path = join(driver.home, 'files', 'not_a_book.epub');
-    writeFileSync(path, storedZip([['notes.txt', 'Just some notes, no package here.']]));
+    const path = join(driver.files, 'not_a_book.epub');
+    writeFileSync(path, zipArchive([['notes.txt', 'Just some notes, no package here.']], { stored: true }));
     const other = await driver.launch([path]);
     try {
       const toast = () => other.execute(() => document.getElementById('toast')?.textContent ?? '');

@@ -5,13 +5,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { PelioDriver, toastText } from './harness';
 
 const driver = new PelioDriver();
-let files: string;
+const files = driver.files;
 
-beforeAll(async () => {
-  await driver.start();
-  files = join(driver.home, 'files');
-  mkdirSync(files, { recursive: true });
-});
+beforeAll(() => driver.start());
 afterAll(() => driver.stop());
 
 const headerTitle = (browser: Browser) => browser.execute(() => document.getElementById('book-title')?.textContent);

@@ -1,44 +1,20 @@
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makePdf } from './fixture-files';
 import { PelioDriver, toastText } from './harness';
 
-/** A PDF of `count` letter pages, page i reading "Page i". */
-function makePdf(count: number): Buffer {
-  const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
-  const pageIds = Array.from({ length: count }, (_, i) => {
-    const content = `BT /F1 24 Tf 72 700 Td (Page ${i + 1} of the library sample) Tj ET`;
-    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
-    objects.push(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${objects.length} 0 R >>`,
-    );
-    return objects.length;
-  });
-  objects[0] = '<< /Type /Catalog /Pages 2 0 R >>';
-  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${count} >>`;
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const offset = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return offset;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
-}
+/** The sample book: six letter pages, page i reading "Page i of the library sample". */
+const samplePdf = () => makePdf({ pages: Array.from({ length: 6 }, (_, i) => [`Page ${i + 1} of the library sample`]) });
 
 const driver = new PelioDriver();
 let bookPath: string;
 
 beforeAll(async () => {
   await driver.start();
-  const files = join(driver.home, 'files');
-  mkdirSync(files, { recursive: true });
-  bookPath = join(files, 'library_sample.pdf');
-  writeFileSync(bookPath, makePdf(6));
+  bookPath = join(driver.files, 'library_sample.pdf');
+  writeFileSync(bookPath, samplePdf());
 });
 afterAll(() => driver.stop());
 
@@ -93,7 +69,7 @@ const libraryRecord = (browser: Browser, id: string) =>
 
 describe('library', () => {
   it('saves an open book, reopens it from its card at the last page read, tags and removes it', async () => {
-    const id = `library_sample_pdf_${makePdf(6).length}`;
+    const id = `library_sample_pdf_${samplePdf().length}`;
     await withPelio([bookPath], async (browser) => {
       const save = await browser.$('.save-prompt .dialog-btn-primary');
       await save.waitForDisplayed({ timeout: 30_000 });
@@ -192,7 +168,7 @@ describe('library', () => {
       expect(await textOf(`.lib-card[data-book-id="${id}"] .badge-session`)).toBe('✓ SESSION');
       await clickInCard(browser, id, '.storage-btn[data-mode="local"]');
       expect(await toastText(browser, 'File stored locally ✓')).toBe('File stored locally ✓');
-      expect(readFileSync(storedFile)).toEqual(makePdf(6));
+      expect(readFileSync(storedFile)).toEqual(samplePdf());
       await cardShown(browser, id);
 
       // Removing asks first; cancelling keeps the book, confirming removes it.

@@ -1,84 +1,17 @@
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makePdf } from './fixture-files';
 import { PelioDriver } from './harness';
-
-// A small PDF writer for the fixtures: Helvetica text on 612 × 792 pages,
-// an optional title and outline, and a cross-reference table with exact offsets.
-interface OutlineEntry {
-  title: string;
-  page: number;
-  children?: OutlineEntry[];
-}
-interface PdfFixture {
-  title?: string;
-  pages: string[][];
-  outline?: OutlineEntry[];
-}
-
-const pdfString = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
-
-function makePdf({ title, pages, outline }: PdfFixture): Buffer {
-  const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
-  const add = (body = '') => objects.push(body);
-  const pageIds = pages.map((lines) => {
-    const shown = lines.map((line) => `${pdfString(line)} Tj T*`).join(' ');
-    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${shown} ET`;
-    const contentId = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
-    return add(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${contentId} 0 R >>`,
-    );
-  });
-  const addOutline = (items: OutlineEntry[], parent: number) => {
-    const ids = items.map(() => add());
-    items.forEach((item, i) => {
-      const kids = item.children?.length ? addOutline(item.children, ids[i]!) : null;
-      objects[ids[i]! - 1] =
-        `<< /Title ${pdfString(item.title)} /Parent ${parent} 0 R /Dest [${pageIds[item.page - 1]} 0 R /XYZ null null null]` +
-        (i > 0 ? ` /Prev ${ids[i - 1]} 0 R` : '') +
-        (i < ids.length - 1 ? ` /Next ${ids[i + 1]} 0 R` : '') +
-        (kids ? ` /First ${kids.first} 0 R /Last ${kids.last} 0 R /Count ${kids.count}` : '') +
-        ' >>';
-    });
-    const count = items.reduce((sum, item) => sum + 1 + (item.children?.length ?? 0), 0);
-    return { first: ids[0]!, last: ids[ids.length - 1]!, count };
-  };
-  let outlineRef = '';
-  if (outline?.length) {
-    const root = add();
-    const { first, last, count } = addOutline(outline, root);
-    objects[root - 1] = `<< /Type /Outlines /First ${first} 0 R /Last ${last} 0 R /Count ${count} >>`;
-    outlineRef = ` /Outlines ${root} 0 R`;
-  }
-  const info = add(`<< /Title ${pdfString(title ?? '')} /Producer (pelio tests) >>`);
-  objects[0] = `<< /Type /Catalog /Pages 2 0 R${outlineRef} >>`;
-  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageIds.length} >>`;
-
-  let out = '%PDF-1.4\n';
-  const offsets = objects.map((body, i) => {
-    const offset = out.length;
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return offset;
-  });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
-  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R /Info ${info} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return Buffer.from(out, 'latin1');
-}
 
 const pageLines = (count: number) =>
   Array.from({ length: count }, (_, i) => [`Page ${i + 1} heading`, 'Quick brown fox jumps over the lazy dog']);
 
 const driver = new PelioDriver();
-let files: string;
+const files = driver.files;
 
-beforeAll(async () => {
-  await driver.start();
-  files = join(driver.home, 'files');
-  mkdirSync(files, { recursive: true });
-});
+beforeAll(() => driver.start());
 afterAll(() => driver.stop());
 
 

@@ -1,0 +1,119 @@
+import { crc32, deflateRawSync } from 'node:zlib';
+
+// Writers for the documents the journeys open: small, exact and made on the spot.
+
+interface OutlineEntry {
+  title: string;
+  page: number;
+  children?: OutlineEntry[];
+}
+interface PdfFixture {
+  title?: string;
+  pages: string[][];
+  outline?: OutlineEntry[];
+}
+
+const pdfString = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
+
+/**
+ * A PDF of Helvetica lines on 612 × 792 pages (20 pt, 28 pt apart, from the
+ * top left), with an optional title and outline, and a cross-reference table
+ * with exact offsets.
+ */
+export function makePdf({ title, pages, outline }: PdfFixture): Buffer {
+  const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
+  const add = (body = '') => objects.push(body);
+  const pageIds = pages.map((lines) => {
+    const shown = lines.map((line) => `${pdfString(line)} Tj T*`).join(' ');
+    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${shown} ET`;
+    const contentId = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    return add(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${contentId} 0 R >>`,
+    );
+  });
+  const addOutline = (items: OutlineEntry[], parent: number) => {
+    const ids = items.map(() => add());
+    items.forEach((item, i) => {
+      const kids = item.children?.length ? addOutline(item.children, ids[i]!) : null;
+      objects[ids[i]! - 1] =
+        `<< /Title ${pdfString(item.title)} /Parent ${parent} 0 R /Dest [${pageIds[item.page - 1]} 0 R /XYZ null null null]` +
+        (i > 0 ? ` /Prev ${ids[i - 1]} 0 R` : '') +
+        (i < ids.length - 1 ? ` /Next ${ids[i + 1]} 0 R` : '') +
+        (kids ? ` /First ${kids.first} 0 R /Last ${kids.last} 0 R /Count ${kids.count}` : '') +
+        ' >>';
+    });
+    const count = items.reduce((sum, item) => sum + 1 + (item.children?.length ?? 0), 0);
+    return { first: ids[0]!, last: ids[ids.length - 1]!, count };
+  };
+  let outlineRef = '';
+  if (outline?.length) {
+    const root = add();
+    const { first, last, count } = addOutline(outline, root);
+    objects[root - 1] = `<< /Type /Outlines /First ${first} 0 R /Last ${last} 0 R /Count ${count} >>`;
+    outlineRef = ` /Outlines ${root} 0 R`;
+  }
+  const info = add(`<< /Title ${pdfString(title ?? '')} /Producer (pelio tests) >>`);
+  objects[0] = `<< /Type /Catalog /Pages 2 0 R${outlineRef} >>`;
+  objects[1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(' ')}] /Count ${pageIds.length} >>`;
+
+  let out = '%PDF-1.4\n';
+  const offsets = objects.map((body, i) => {
+    const offset = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return offset;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  out += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R /Info ${info} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(out, 'latin1');
+}
+
+/**
+ * A ZIP archive of the entries in the given order, each deflated or, with
+ * `stored`, kept as it is (an EPUB's first entry must be stored).
+ */
+export function zipArchive(entries: [name: string, content: string][], { stored = false } = {}): Buffer {
+  const method = stored ? 0 : 8;
+  const flags = stored ? 0 : 0x21;
+  const locals: Buffer[] = [];
+  const centrals: Buffer[] = [];
+  let offset = 0;
+  for (const [name, content] of entries) {
+    const data = Buffer.from(content, 'utf8');
+    const packed = stored ? data : deflateRawSync(data);
+    const nameBytes = Buffer.from(name, 'utf8');
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt16LE(method, 8);
+    local.writeUInt16LE(flags, 12);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(packed.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(nameBytes.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt16LE(method, 10);
+    central.writeUInt16LE(flags, 14);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(packed.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, packed);
+    centrals.push(central, nameBytes);
+    offset += local.length + nameBytes.length + packed.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
