@@ -2,7 +2,7 @@ import { readCoverMode, readDefaultStorage, writeSetting, SETTING } from '../pla
 import type { StorageMode } from '../platform/storage';
 import type { CoverMode } from '../platform/setting-keys';
 import { state } from '../reader/state';
-import { byId, element, setShown } from '../shell/dom';
+import { button, byId, element, setShown } from '../shell/dom';
 import { libGet, type LibraryRecord } from '../platform/library';
 import { refreshLibraryViews } from './library-refresh';
 import { diagLibrary } from './storage-check';
@@ -12,11 +12,8 @@ import { saveCurrentToLibAs } from './save-prompt';
 const THEME_LABELS = { light: 'Theme: Light', sepia: 'Theme: Sepia', dark: 'Theme: Dark' } as const;
 
 function menuButton(label: string, id: string, onClick: () => void): HTMLButtonElement {
-  const control = element('button', 'menu-item', label);
-  control.type = 'button';
-  control.id = id;
+  const control = button(label, 'menu-item', onClick, { id });
   control.setAttribute('role', 'menuitem');
-  control.addEventListener('click', onClick);
   return control;
 }
 

@@ -2,7 +2,7 @@ import { readList, SETTING } from '../platform/setting-keys';
 import type { ReadStatus } from '../platform/library';
 import { openFileFromButton } from '../reader/open-buttons';
 import { _sessionFileCache } from '../reader/state';
-import { byId, element, setShown } from '../shell/dom';
+import { button, byId, element, setShown } from '../shell/dom';
 import { bookPicture } from './book-picture';
 import { isReadStatus, listLibrary, type ListedBook } from './listing';
 import { booksWord, clearLibrary, deleteFromLibrary, openFromLibrary } from './open-from-library';
@@ -48,7 +48,7 @@ const panelId = (tab: LibTab) => `${tab}-panel`;
 
 function buildTabButtons(): HTMLElement[] {
   return TAB_ORDER.filter((tab) => tab === 'local' || tabPanels.has(tab)).map((tab) => {
-    const control = button(tab === 'local' ? 'Library' : tabPanels.get(tab)!.label, 'lib-tab', () => switchLibTab(tab), `lib-tab-${tab}`);
+    const control = button(tab === 'local' ? 'Library' : tabPanels.get(tab)!.label, 'lib-tab', () => switchLibTab(tab), { id: `lib-tab-${tab}` });
     control.setAttribute('role', 'tab');
     if (tab === 'readlist') {
       const badge = element('span', 'count-badge hidden');
@@ -83,14 +83,6 @@ export function switchLibTab(tab: LibTab): void {
 
 export const activeLibTab = () => activeTab;
 
-function button(label: string, className: string, onClick: () => void, id?: string): HTMLButtonElement {
-  const control = element('button', className, label);
-  control.type = 'button';
-  if (id) control.id = id;
-  control.addEventListener('click', onClick);
-  return control;
-}
-
 function buildToolbar(): HTMLElement {
   const bar = element('div', 'lib-toolbar');
   const sort = element('select', 'lib-sort');
@@ -103,10 +95,10 @@ function buildToolbar(): HTMLElement {
   }
   sort.addEventListener('change', () => void renderLibrary());
   bar.append(
-    button('▦ Grid', 'lib-tool active', () => setLibView('grid'), 'lib-btn-grid'),
-    button('☰ List', 'lib-tool', () => setLibView('list'), 'lib-btn-list'),
-    button('Grouped', 'lib-tool active', () => setLibGrouped(true), 'lib-btn-grouped'),
-    button('All', 'lib-tool', () => setLibGrouped(false), 'lib-btn-ungrouped'),
+    button('▦ Grid', 'lib-tool active', () => setLibView('grid'), { id: 'lib-btn-grid' }),
+    button('☰ List', 'lib-tool', () => setLibView('list'), { id: 'lib-btn-list' }),
+    button('Grouped', 'lib-tool active', () => setLibGrouped(true), { id: 'lib-btn-grouped' }),
+    button('All', 'lib-tool', () => setLibGrouped(false), { id: 'lib-btn-ungrouped' }),
     sort,
   );
   return bar;
@@ -141,7 +133,7 @@ function buildPanel(): HTMLElement {
   const head = element('div', 'lib-head');
   const count = element('span', 'lib-panel-count');
   count.id = 'lib-panel-count';
-  head.append(...buildTabButtons(), count, button('✕', 'lib-close', closeLibrary, 'lib-close'));
+  head.append(...buildTabButtons(), count, button('✕', 'lib-close', closeLibrary, { id: 'lib-close' }));
 
   const empty = element('div', 'lib-empty hidden');
   empty.id = 'lib-empty';
@@ -153,9 +145,9 @@ function buildPanel(): HTMLElement {
 
   const footer = element('div', 'lib-footer');
   footer.append(
-    button('Add book', 'dialog-btn', libAddFile, 'lib-add-btn'),
+    button('Add book', 'dialog-btn', libAddFile, { id: 'lib-add-btn' }),
     element('span', 'lib-footer-label', 'Stored locally'),
-    button('Clear all', 'dialog-btn dialog-btn-danger', () => void clearLibrary(), 'lib-clear-btn'),
+    button('Clear all', 'dialog-btn dialog-btn-danger', () => void clearLibrary(), { id: 'lib-clear-btn' }),
   );
   const toolbar = buildToolbar();
   const statusFilter = buildStatusFilter();
@@ -223,15 +215,15 @@ function typeBadge(book: ListedBook): HTMLElement {
 }
 
 function removeButton(book: ListedBook): HTMLButtonElement {
-  const remove = button('✕', 'lib-remove', () => deleteFromLibrary(book.id));
-  remove.title = 'Remove';
+  const remove = button('✕', 'lib-remove', () => deleteFromLibrary(book.id), { title: 'Remove' });
   remove.addEventListener('click', (event) => event.stopPropagation());
   return remove;
 }
 
 function coverButton(book: ListedBook): HTMLButtonElement {
-  const control = button('🖼', 'lib-cover-btn', () => void libEditCustomCover(book.id));
-  control.title = book.hasCustomCover ? 'Replace / remove custom cover' : 'Upload a custom cover';
+  const control = button('🖼', 'lib-cover-btn', () => void libEditCustomCover(book.id), {
+    title: book.hasCustomCover ? 'Replace / remove custom cover' : 'Upload a custom cover',
+  });
   control.addEventListener('click', (event) => event.stopPropagation());
   return control;
 }

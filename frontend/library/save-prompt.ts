@@ -4,7 +4,7 @@ import type { StorageMode } from '../platform/storage';
 import { hooks } from '../reader/hooks';
 import { state, type FileWithBytes } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
-import { element } from '../shell/dom';
+import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { closeMenu } from './app-menu';
 import { saveToLibrary } from './save-record';
@@ -28,13 +28,6 @@ function currentEntry(): FileWithBytes | null {
 /** Whether the book that `entry` belongs to is still the open one. */
 const stillOpen = (entry: FileWithBytes) => state.currentFile === entry.file;
 
-function promptButton(label: string, className: string, onClick: () => void): HTMLButtonElement {
-  const button = element('button', className, label);
-  button.type = 'button';
-  button.addEventListener('click', onClick);
-  return button;
-}
-
 function buildPrompt(): { layer: HTMLElement; countdownLine: HTMLElement } {
   const layer = element('div', 'save-prompt-layer');
   layer.id = 'save-prompt';
@@ -44,13 +37,13 @@ function buildPrompt(): { layer: HTMLElement; countdownLine: HTMLElement } {
   const title = state.bookTitle || cleanFileName(state.fileName);
   const countdownLine = element('p', 'save-prompt-countdown');
   box.append(
-    promptButton('✕', 'save-prompt-close', dismissSavePrompt),
+    button('✕', 'save-prompt-close', dismissSavePrompt),
     element('p', 'save-prompt-title', promptTitle(title)),
     element('p', 'save-prompt-sub', 'Choose how to save — auto-saves to browser in 30s'),
-    promptButton('Save file in browser', 'dialog-btn dialog-btn-primary', () => void confirmSave('local')),
-    promptButton('Location only', 'dialog-btn', () => void confirmSave('locate')),
+    button('Save file in browser', 'dialog-btn dialog-btn-primary', () => void confirmSave('local')),
+    button('Location only', 'dialog-btn', () => void confirmSave('locate')),
     countdownLine,
-    promptButton('Skip for now', 'save-prompt-skip', dismissSavePrompt),
+    button('Skip for now', 'save-prompt-skip', dismissSavePrompt),
   );
   layer.append(box);
   return { layer, countdownLine };

@@ -1,5 +1,5 @@
 import { openExternalUrl } from '../src/bridge/native';
-import { element } from '../shell/dom';
+import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { showConfirm } from '../shell/dialogs';
 import { listLibrary, type ListedBook } from './listing';
@@ -8,14 +8,6 @@ import { setReadStatus } from './read-status';
 import { clearReadingList, getReadingList, toggleReadingListItem, type SavedItem } from './reading-list';
 
 const SOURCE_NAMES: Record<string, string> = { arxiv: 'arXiv', openalex: 'OpenAlex', gutenberg: 'Gutenberg' };
-
-function button(label: string, className: string, title: string, onClick: () => void): HTMLButtonElement {
-  const control = element('button', className, label);
-  control.type = 'button';
-  control.title = title;
-  control.addEventListener('click', onClick);
-  return control;
-}
 
 async function wantedBooks(): Promise<ListedBook[]> {
   return (await listLibrary().catch(() => [] as ListedBook[])).filter((book) => book.readStatus === 'want');
@@ -39,8 +31,8 @@ function wantedCard(book: ListedBook): HTMLElement {
   text.append(element('div', 'readlist-title', book.title || book.name || 'Untitled'), element('div', 'readlist-meta', meta));
   card.append(
     text,
-    button('×', 'readlist-untag', "Remove 'To read' tag", () => void setReadStatus(book.id, null)),
-    button('Open', 'dialog-btn', 'Open book', () => void openFromLibrary(book.id)),
+    button('×', 'readlist-untag', () => void setReadStatus(book.id, null), { title: "Remove 'To read' tag" }),
+    button('Open', 'dialog-btn', () => void openFromLibrary(book.id), { title: 'Open book' }),
   );
   return card;
 }
@@ -67,8 +59,8 @@ function savedCard(item: SavedItem): HTMLElement {
   };
   card.append(
     text,
-    button('Open', 'dialog-btn', 'Open in Pelio', open),
-    button('♥ Remove', 'dialog-btn', 'Remove from saved', () => toggleReadingListItem(item)),
+    button('Open', 'dialog-btn', open, { title: 'Open in Pelio' }),
+    button('♥ Remove', 'dialog-btn', () => toggleReadingListItem(item), { title: 'Remove from saved' }),
   );
   return card;
 }
@@ -89,8 +81,11 @@ function buildHeader(): HTMLElement {
   const head = element('div', 'readlist-head');
   head.append(
     element('h3', 'readlist-heading', '★ Saved books & papers'),
-    button('Clear all', 'dialog-btn', 'Remove every hearted item (library tags untouched)', () =>
-      showConfirm('Clear all saved items?', clearReadingList, { confirmLabel: 'Clear all', destructive: true }),
+    button(
+      'Clear all',
+      'dialog-btn',
+      () => showConfirm('Clear all saved items?', clearReadingList, { confirmLabel: 'Clear all', destructive: true }),
+      { title: 'Remove every hearted item (library tags untouched)' },
     ),
   );
   return head;

@@ -21,3 +21,18 @@ export function element<K extends keyof HTMLElementTagNameMap>(
   if (text !== undefined) node.textContent = text;
   return node;
 }
+
+/** A plain button (never a form submitter) that runs `onClick` when pressed; text is set as text. */
+export function button(
+  label: string,
+  className: string,
+  onClick: () => void,
+  { id, title }: { id?: string; title?: string } = {},
+): HTMLButtonElement {
+  const control = element('button', className, label);
+  control.type = 'button';
+  if (id) control.id = id;
+  if (title) control.title = title;
+  control.addEventListener('click', onClick);
+  return control;
+}
