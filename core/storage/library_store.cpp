@@ -44,11 +44,44 @@ Json LibraryStore::get_all_without_pictures() {
   });
 }
 
+Json LibraryStore::get_without_pictures(const std::vector<std::string>& ids) {
+  static const std::string sql = "SELECT " + library_listing_columns() +
+                                 " FROM library AS l LEFT JOIN library_pictures AS p ON p.id = l.id WHERE l.id = ?";
+  return database_.with_connection([&](Connection& db) {
+    auto query = db.prepare_cached(sql);
+    Json records = Json::array();
+    for (const auto& id : ids) {
+      query->reset();
+      query->bind(1, std::string_view(id));
+      if (query->step()) records.push_back(record_from_row(*query));
+    }
+    return records;
+  });
+}
+
 int64_t LibraryStore::count() {
   return database_.with_connection([](Connection& db) {
     auto query = db.prepare("SELECT count(*) FROM library");
     query.step();
     return query.column_int(0);
+  });
+}
+
+int64_t LibraryStore::read_through() {
+  static const std::string sql = select_sql("");
+  return database_.with_connection([&](Connection& db) {
+    auto query = db.prepare_cached(sql);
+    int64_t records = 0;
+    for (; query->step(); ++records) record_from_row(*query);
+    return records;
+  });
+}
+
+Json LibraryStore::id_with_content_hash(const std::string& hash) {
+  return database_.with_connection([&](Connection& db) -> Json {
+    auto query = db.prepare_cached("SELECT id FROM library WHERE content_hash = ? ORDER BY last_opened DESC LIMIT 1");
+    query->bind(1, std::string_view(hash));
+    return query->step() ? Json(query->column_text(0)) : Json(nullptr);
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/library_database.hpp"
 #include "storage/library_record.hpp"
@@ -19,7 +20,16 @@ class LibraryStore {
   // characters, length, last 200 characters) so that long pictures are never
   // read: for listings that show covers by URL.
   Json get_all_without_pictures();
+  // The records of `ids` in that order, pictures cut as above; ids with no
+  // record are left out.
+  Json get_without_pictures(const std::vector<std::string>& ids);
   int64_t count();
+  // Reads every record in full, as get_all would, without keeping them:
+  // proves the whole table can be read. Answers the number of records.
+  int64_t read_through();
+  // The id of the most recently opened record holding a book with this
+  // content fingerprint, or null.
+  Json id_with_content_hash(const std::string& hash);
   void put(const Json& record);     // inserts or replaces the whole row
   void remove(const std::string& id);
   void clear();

@@ -59,6 +59,13 @@ void register_library(shell::CommandRegistry& registry, const Services& services
     return database_call([&] { return services->library.get(id); });
   });
   registry.add("lib_get_all", [services](const Json&) { return database_call([&] { return services->library.get_all(); }); });
+  registry.add("lib_check", [services](const Json&) {
+    return database_call([&] { return Json(services->library.read_through()); });
+  });
+  registry.add("lib_find_by_hash", [services](const Json& args) {
+    const auto hash = require_string(args, "hash");
+    return database_call([&] { return services->library.id_with_content_hash(hash); });
+  });
   registry.add("lib_put", [services](const Json& args) {
     const Json& record = require_field(args, "record");
     return database_call([&] {

@@ -4,23 +4,13 @@ import { openFileFromButton } from '../reader/open-buttons';
 import { _sessionFileCache } from '../reader/state';
 import { button, byId, element, setShown } from '../shell/dom';
 import { bookPicture } from './book-picture';
-import { isReadStatus, listLibrary, type ListedBook } from './listing';
+import { isReadStatus, viewLibrary, type ListedBook, type ViewQuery, type ViewSection } from './listing';
 import { booksWord, clearLibrary, deleteFromLibrary, openFromLibrary } from './open-from-library';
 import { libEditCustomCover } from './custom-cover';
 import { buildStatusPill } from './read-status';
 import { buildStorageButtons } from './storage-mode';
 import { timeAgo } from './time-ago';
-import {
-  filterBooks,
-  groupBooks,
-  LIB_SORTS,
-  progressOf,
-  sectionColour,
-  shouldGroup,
-  SORT_LABELS,
-  sortBooks,
-  type LibSort,
-} from './sorting';
+import { LIB_SORTS, progressOf, sectionColour, SORT_LABELS } from './sorting';
 
 type ViewMode = 'grid' | 'list';
 const view = { mode: 'grid' as ViewMode, grouped: true, status: null as ReadStatus | null, subject: null as string | null };
@@ -300,74 +290,100 @@ export function buildListItem(book: ListedBook): HTMLElement {
   return row;
 }
 
-interface PendingCards {
+/** A body of cards and how many of the view's books still go into it. */
+interface CardBody {
   body: HTMLElement;
-  books: ListedBook[];
+  remaining: number;
 }
 
-function buildSection(name: string, books: ListedBook[], pending: PendingCards[]): HTMLElement {
-  const section = element('section', 'lib-section');
+function buildSection(section: ViewSection, bodies: CardBody[]): HTMLElement {
+  const node = element('section', 'lib-section');
   const head = element('button', 'lib-section-head');
   head.type = 'button';
   const icon = element('span', 'lib-section-icon', '■');
-  icon.style.color = sectionColour(name);
-  head.append(icon, element('span', 'lib-section-name', name), element('span', 'lib-section-count', String(books.length)), element('span', 'lib-section-chevron', '▾'));
+  icon.style.color = sectionColour(section.name);
+  head.append(
+    icon,
+    element('span', 'lib-section-name', section.name),
+    element('span', 'lib-section-count', String(section.count)),
+    element('span', 'lib-section-chevron', '▾'),
+  );
   const body = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
-  pending.push({ body, books });
-  head.addEventListener('click', () => section.classList.toggle('collapsed'));
-  section.append(head, body);
-  return section;
+  bodies.push({ body, remaining: section.count });
+  head.addEventListener('click', () => node.classList.toggle('collapsed'));
+  node.append(head, body);
+  return node;
 }
 
-/** Cards built before the first paint; the rest follow in slices, so a large library shows at once. */
+/** Puts books, next in the view's order, into the bodies they belong to. */
+function placeCards(bodies: CardBody[], books: ListedBook[], build: (book: ListedBook) => HTMLElement): void {
+  let next = 0;
+  for (const target of bodies) {
+    if (next >= books.length) return;
+    if (target.remaining === 0) continue;
+    const slice = books.slice(next, next + target.remaining);
+    target.body.append(...slice.map(build));
+    target.remaining -= slice.length;
+    next += slice.length;
+  }
+}
+
+/** Cards asked for before the first paint; the rest follow in slices, so a large library shows at once. */
 export const FIRST_SLICE = 60;
 const LATER_SLICE = 400;
 let renderGeneration = 0;
 
-/** Fills the bodies in order, `FIRST_SLICE` cards now and the rest a slice per task, until a newer render starts. */
-function fillCards(pending: PendingCards[], build: (book: ListedBook) => HTMLElement, generation: number): void {
-  let budget = FIRST_SLICE;
-  const step = () => {
-    if (generation !== renderGeneration) return;
-    while (pending.length > 0 && budget > 0) {
-      const next = pending[0]!;
-      const slice = next.books.splice(0, budget);
-      next.body.append(...slice.map(build));
-      budget -= slice.length;
-      if (next.books.length === 0) pending.shift();
-    }
-    if (pending.length === 0) return;
-    budget = LATER_SLICE;
-    // One frame between slices: a run of timer tasks alone would hold back painting.
-    requestAnimationFrame(() => setTimeout(step, 0));
+function currentQuery(): ViewQuery {
+  return {
+    sort: byId<HTMLSelectElement>('lib-sort').value || 'recent',
+    status: view.status ?? '',
+    subject: view.subject ?? '',
+    grouped: view.grouped,
+    folders: readList<string>(SETTING.folders).filter((name) => typeof name === 'string'),
   };
-  step();
+}
+
+// One frame between slices: a run of tasks alone would hold back painting.
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+/** Fetches and places the books after the first slice until all are shown or a newer render starts. */
+async function fillLaterSlices(query: ViewQuery, bodies: CardBody[], build: (book: ListedBook) => HTMLElement, shown: number, total: number, generation: number) {
+  while (shown < total) {
+    await nextFrame();
+    if (generation !== renderGeneration) return;
+    const slice = await viewLibrary(query, shown, LATER_SLICE);
+    // A change to the library in between starts a fresh render of its own.
+    if (generation !== renderGeneration || slice.total !== total || slice.books.length === 0) return;
+    placeCards(bodies, slice.books, build);
+    shown += slice.books.length;
+  }
 }
 
 /** Rebuilds the Library tab from storage. */
 export async function renderLibrary(): Promise<void> {
   if (!panel) return;
   const generation = ++renderGeneration;
-  const all = await listLibrary().catch((error) => {
+  const query = currentQuery();
+  const first = await viewLibrary(query, 0, FIRST_SLICE).catch((error) => {
     console.error('library read failed:', error);
-    return [] as ListedBook[];
+    return { total: 0, sections: null, books: [] as ListedBook[] };
   });
   if (generation !== renderGeneration) return;
-  const sort = (byId<HTMLSelectElement>('lib-sort').value || 'recent') as LibSort;
-  const books = sortBooks(filterBooks(all, { status: view.status, subject: view.subject }), sort);
-  const folders = readList<string>(SETTING.folders).filter((name) => typeof name === 'string');
-  byId('lib-panel-count').textContent = books.length ? booksWord(books.length) : '';
+  byId('lib-panel-count').textContent = first.total ? booksWord(first.total) : '';
   const content = byId('lib-content');
   const build = view.mode === 'grid' ? buildGridCard : buildListItem;
-  const pending: PendingCards[] = [];
-  if (shouldGroup(view.grouped, books.length, folders.length)) {
+  const bodies: CardBody[] = [];
+  if (first.sections) {
     setShown(byId('lib-empty'), false);
-    content.replaceChildren(...groupBooks(books, folders).map((group) => buildSection(group.name, group.books, pending)));
+    content.replaceChildren(...first.sections.map((section) => buildSection(section, bodies)));
   } else {
-    setShown(byId('lib-empty'), books.length === 0);
+    setShown(byId('lib-empty'), first.total === 0);
     const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
-    pending.push({ body: flat, books: [...books] });
+    bodies.push({ body: flat, remaining: first.total });
     content.replaceChildren(flat);
   }
-  fillCards(pending, build, generation);
+  placeCards(bodies, first.books, build);
+  await fillLaterSlices(query, bodies, build, first.books.length, first.total, generation).catch((error) =>
+    console.error('library read failed:', error),
+  );
 }

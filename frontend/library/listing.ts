@@ -25,6 +25,33 @@ export function booksFromTable(table: ListingTable): ListedBook[] {
   });
 }
 
+/** How the library view is asked for: order, filters, sections and the user's folders. */
+export interface ViewQuery {
+  sort: string;
+  status: string;
+  subject: string;
+  grouped: boolean;
+  folders: string[];
+}
+
+export interface ViewSection {
+  name: string;
+  count: number;
+}
+
+/** Part of the view core arranged: `books` from `offset` on; sections (null when not grouped) cover the whole view in order. */
+export interface ViewSlice {
+  total: number;
+  sections: ViewSection[] | null;
+  books: ListedBook[];
+}
+
+/** Core filters, orders and groups the whole library and answers one slice of it, so a large library costs no more to show than a small one. */
+export async function viewLibrary(query: ViewQuery, offset: number, limit: number): Promise<ViewSlice> {
+  const answer = await invoke<ListingTable & { total: number; sections: ViewSection[] | null }>('library_view', { ...query, offset, limit });
+  return { total: answer.total, sections: answer.sections, books: booksFromTable(answer) };
+}
+
 /** Every record, most recently opened first, without cover pictures. */
 export async function listLibrary(): Promise<ListedBook[]> {
   return booksFromTable(await invoke<ListingTable>('library_list'));

@@ -1,6 +1,6 @@
 import { bookId } from '../platform/book-keys';
 import type { DocumentFile } from '../platform/document-file';
-import { idWithContentHash, libGet, libGetAll, libPut, type LibraryRecord } from '../platform/library';
+import { libFindByContentHash, libGet, libPut, type LibraryRecord } from '../platform/library';
 import { PelioStorage, type StorageMode } from '../platform/storage';
 import { state, _sessionFileCache } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
@@ -27,7 +27,7 @@ export interface SaveResult {
 export async function resolveLibraryId(file: Pick<DocumentFile, 'name' | 'size'>, contentHash: string | null): Promise<string> {
   const id = bookId(file.name, file.size);
   if (!contentHash || (await libGet(id))) return id;
-  return idWithContentHash(await libGetAll(), contentHash) ?? id;
+  return (await libFindByContentHash(contentHash)) ?? id;
 }
 
 /** The cover of the open document: PDF page 1 or the EPUB's image from core, else a generated one. */

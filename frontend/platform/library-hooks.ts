@@ -1,7 +1,7 @@
 import { state } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import type { HostBytes } from '../src/bridge/host-bytes';
-import { idWithContentHash, libGet, libGetAll, libPut } from './library';
+import { libFindByContentHash, libGet, libPut } from './library';
 import { PelioStorage } from './storage';
 
 /** Library id of the record stored under this key, if any. */
@@ -11,7 +11,7 @@ export async function findLibraryIdByBookId(key: string): Promise<string | null>
 
 /** Library id of a record with this content fingerprint, if any. */
 export async function findLibraryIdByContentHash(hash: string): Promise<string | null> {
-  return idWithContentHash(await libGetAll(), hash);
+  return libFindByContentHash(hash);
 }
 
 /** Stores freshly read bytes for a library record whose stored copy was missing. */

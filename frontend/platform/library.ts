@@ -65,7 +65,12 @@ export async function libClear(): Promise<void> {
   await invoke('lib_clear');
 }
 
-/** Library id of the first record with this content fingerprint, if any. */
-export function idWithContentHash(records: readonly LibraryRecord[], hash: string): string | null {
-  return records.find((record) => record.contentHash === hash)?.id ?? null;
+/** Library id of the most recently opened record with this content fingerprint, if any. */
+export function libFindByContentHash(hash: string): Promise<string | null> {
+  return invoke<string | null>('lib_find_by_hash', { hash });
+}
+
+/** Reads every record in core without shipping them to the page; answers how many there are. */
+export function libCheck(): Promise<number> {
+  return invoke<number>('lib_check');
 }

@@ -3,7 +3,7 @@ import { state, type Theme } from '../reader/state';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { isFullTextKey, libraryIdOfFullTextKey, writeFullText } from './full-texts';
-import { libGetAll } from './library';
+import { libCheck } from './library';
 import {
   DEFAULTS,
   SETTING,
@@ -115,12 +115,13 @@ export function loadPersisted(): RestoredSettings {
 export const MSG_STORAGE_UNREADABLE = 'Library could not be read — the database file was left untouched';
 
 /**
- * Reads the whole library once at start. An empty library is normal; a
+ * Reads the whole library once at start (in core: a large library's
+ * pictures never travel to the page for it). An empty library is normal; a
  * library that cannot be read is logged and told to the user once.
  */
 export async function checkStorageHealth(): Promise<void> {
   try {
-    await libGetAll();
+    await libCheck();
   } catch (error) {
     console.error('Storage health check failed:', error);
     notify(`${MSG_STORAGE_UNREADABLE}: ${sanitizeErrMsg(error)}`);

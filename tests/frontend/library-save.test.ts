@@ -21,7 +21,7 @@ function fakeHost() {
   const stored = new Set<string>();
   const calls = hostAnswering({
     lib_get: (args) => records.get(args.id as string) ?? null,
-    lib_get_all: () => [...records.values()],
+    lib_find_by_hash: (args) => [...records.values()].find((record) => record.contentHash === args.hash)?.id ?? null,
     lib_put: (args) => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
     book_save: (args) => void stored.add(args.id as string),
     book_delete: (args) => void stored.delete(args.id as string),

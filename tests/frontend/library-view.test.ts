@@ -1,94 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { hashCode, paletteIndex, wrapWords } from '../../frontend/library/cover-art';
-import type { ListedBook } from '../../frontend/library/listing';
 import { promptTitle } from '../../frontend/library/save-prompt';
-import { filterBooks, groupBooks, shouldGroup, sortBooks, UNCATEGORISED } from '../../frontend/library/sorting';
 import { listMeta, storageBadge } from '../../frontend/library/library-panel';
 import { timeAgo } from '../../frontend/library/time-ago';
 import { bookStorageHint } from '../../frontend/library/app-menu';
 import { getReadingList, readingListKey, toggleReadingListItem } from '../../frontend/library/reading-list';
 import { savedItemMeta } from '../../frontend/library/saved-tab';
 import { storageSummary } from '../../frontend/library/storage-check';
-
-function book(id: string, fields: Partial<ListedBook> = {}): ListedBook {
-  return { id, name: `${id}.pdf`, hasCover: false, hasCustomCover: false, coverVersion: '0', autoTheme: UNCATEGORISED, ...fields };
-}
-
-const ids = (books: { id: string }[]) => books.map((b) => b.id);
-
-describe('sortBooks', () => {
-  const books = [
-    book('a', { title: 'beta', lastOpened: 10, addedAt: 300, lastPage: 5, totalPages: 10 }),
-    book('b', { title: 'Alpha', lastOpened: 30, addedAt: 100, lastPage: 0, totalPages: 0, _fromPel: true }),
-    book('c', { title: 'gamma', lastOpened: 20, addedAt: 200, lastPage: 40, totalPages: 40 }),
-    book('d', { title: 'Ångström', lastOpened: 5, addedAt: 50, lastPage: 1, totalPages: 100, _fromPel: true }),
-  ];
-  it.each([
-    ['recent', ['b', 'c', 'a', 'd']],
-    ['added', ['a', 'c', 'b', 'd']],
-    ['title', ['b', 'd', 'a', 'c']],
-    ['progress', ['c', 'a', 'd', 'b']],
-    ['shared', ['b', 'd']],
-  ] as const)('%s', (sort, expected) => {
-    expect(ids(sortBooks(books, sort))).toEqual(expected);
-  });
-});
-
-describe('filterBooks', () => {
-  const books = [
-    book('a', { readStatus: 'want', subjects: ['History'] }),
-    book('b', { readStatus: 'read', subjects: [] }),
-    book('c', { readStatus: null, subjects: ['History', 'War'] }),
-  ];
-  it.each([
-    [{ status: null, subject: null }, ['a', 'b', 'c']],
-    [{ status: 'want', subject: null }, ['a']],
-    [{ status: null, subject: 'History' }, ['a', 'c']],
-    [{ status: 'read', subject: 'History' }, []],
-  ] as const)('%j', (filter, expected) => {
-    expect(ids(filterBooks(books, filter))).toEqual(expected);
-  });
-});
-
-describe('groupBooks', () => {
-  it.each([
-    {
-      name: 'largest first, Uncategorised last even when biggest, ties keep first-seen order',
-      books: [
-        book('u1'), book('u2'), book('u3'),
-        book('w', { autoTheme: 'War & Conflict' }),
-        book('f', { folder: 'Mine' }),
-        book('l', { autoTheme: 'Love & Desire' }),
-        book('l2', { autoTheme: 'Love & Desire' }),
-      ],
-      folders: [],
-      expected: [['Love & Desire', 2], ['War & Conflict', 1], ['Mine', 1], [UNCATEGORISED, 3]],
-    },
-    {
-      name: 'an empty user folder gets its section with no books',
-      books: [],
-      folders: ['Later'],
-      expected: [['Later', 0]],
-    },
-    {
-      name: 'a folder wins over the automatic theme',
-      books: [book('x', { folder: 'Later', autoTheme: 'War & Conflict' })],
-      folders: ['Later', 'Empty'],
-      expected: [['Later', 1], ['Empty', 0]],
-    },
-  ])('$name', ({ books, folders, expected }) => {
-    expect(groupBooks(books, folders).map((g) => [g.name, g.books.length])).toEqual(expected);
-  });
-
-  it.each([
-    [true, 1, 0, false],
-    [true, 2, 0, true],
-    [true, 0, 1, true],
-    [false, 5, 2, false],
-  ])('grouped=%s with %i books and %i folders: sections %s', (grouped, count, folders, expected) => {
-    expect(shouldGroup(grouped, count, folders)).toBe(expected);
-  });
-});
 
 describe('timeAgo', () => {
   const now = Date.UTC(2024, 2, 20, 12, 0, 0);

@@ -1,11 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LibraryRecord } from '../../frontend/platform/library';
 import { libPut } from '../../frontend/platform/library';
-import {
-  findLibraryIdByContentHash,
-  restoreStoredBytes,
-  updateLibraryProgress,
-} from '../../frontend/platform/library-hooks';
+import { restoreStoredBytes, updateLibraryProgress } from '../../frontend/platform/library-hooks';
 import { moveFullTextsOutOfSettings } from '../../frontend/platform/persistence';
 import { PelioFiles } from '../../frontend/platform/files';
 import { PelioSettings } from '../../frontend/platform/settings';
@@ -116,13 +112,6 @@ describe('library record handling', () => {
   it('never sends book bytes inside a record', async () => {
     await libPut({ ...record(), data: new HostBytes('b', 3) as unknown as null });
     expect((host.calls[0]!.args.record as LibraryRecord).data).toBeNull();
-  });
-
-  it('finds a record by its content fingerprint', async () => {
-    host.records.set('a', record({ id: 'a', contentHash: '1111' }));
-    host.records.set('b', record({ id: 'b', contentHash: 'bbb59da3af939f7a' }));
-    expect(await findLibraryIdByContentHash('bbb59da3af939f7a')).toBe('b');
-    expect(await findLibraryIdByContentHash('ffff')).toBeNull();
   });
 
   it('restores missing bytes into the store and marks the record stored; a vanished record is a failure', async () => {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cover_test_images.hpp"
 #include "library/cover_image.hpp"
 #include "library/data_url.hpp"
@@ -145,6 +147,38 @@ TEST_F(LibraryCommands, ListingJudgesLongCoversWithoutShippingThem) {
 
   put("long_image", make_data_url("image/jpeg", std::string(30000, 'x') + "y"));
   EXPECT_NE(listed_by_id()["long_image"]["coverVersion"], before["long_image"]["coverVersion"]);
+}
+
+TEST_F(LibraryCommands, ViewComesInSlicesAndFollowsChanges) {
+  const auto record = [](const std::string& id, int last_opened, Json extra = Json::object()) {
+    Json fields = {{"id", id}, {"name", id + ".txt"}, {"lastOpened", last_opened}};
+    fields.update(extra);
+    return fields;
+  };
+  for (int i = 0; i < 5; ++i) registry.invoke("lib_put", {{"record", record("b" + std::to_string(i), i)}});
+  registry.invoke("lib_put", {{"record", record("kept", 1, {{"folder", "Keep"}, {"lastPage", 0}, {"totalPages", 4}})}});
+
+  const auto slice = [&](size_t offset, size_t limit) {
+    return registry.invoke("library_view", {{"sort", "progress"}, {"grouped", true}, {"offset", offset}, {"limit", limit}});
+  };
+  const auto ids_of = [](const Json& table) {
+    std::vector<std::string> ids;
+    const auto column = std::find(table["columns"].begin(), table["columns"].end(), "id") - table["columns"].begin();
+    for (const auto& row : table["rows"]) ids.push_back(row.at(size_t(column)));
+    return ids;
+  };
+  const Json first = slice(0, 2);
+  EXPECT_EQ(first["total"], 6);
+  // A stored last page of 0 reads as page 1 of 4, ahead of books without pages.
+  EXPECT_EQ(first["sections"], Json::parse(R"([{"name":"Keep","count":1},{"name":"Uncategorised","count":5}])"));
+  EXPECT_EQ(ids_of(first), (std::vector<std::string>{"kept", "b4"}));
+  EXPECT_EQ(ids_of(slice(2, 10)), (std::vector<std::string>{"b3", "b2", "b1", "b0"}));
+  EXPECT_TRUE(slice(9, 10)["rows"].empty());
+
+  registry.invoke("lib_put", {{"record", record("new", 99)}});
+  registry.invoke("lib_delete", {{"id", "kept"}});
+  EXPECT_EQ(ids_of(slice(0, 3)), (std::vector<std::string>{"new", "b4", "b3"}));
+  EXPECT_EQ(slice(0, 1)["total"], 6);
 }
 
 }  // namespace

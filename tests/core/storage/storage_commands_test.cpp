@@ -53,10 +53,20 @@ TEST_F(StorageCommandsTest, LibraryCommandsOpenTheDatabaseOnFirstUse) {
   for (const auto& record : call("lib_get_all")) order.push_back(record.at("id"));
   EXPECT_THAT(order, ElementsAre("b", "a"));
 
+  EXPECT_EQ(call("lib_check"), 2);
+
   EXPECT_TRUE(call("lib_delete", {{"id", "a"}}).is_null());
   EXPECT_EQ(call("lib_get_all").size(), 1u);
   call("lib_clear");
   EXPECT_EQ(call("lib_get_all"), Json::array());
+}
+
+TEST_F(StorageCommandsTest, FindByContentHashPrefersTheMostRecentlyOpened) {
+  call("lib_put", {{"record", {{"id", "old"}, {"name", "A.pdf"}, {"lastOpened", 1}, {"contentHash", "00ff"}}}});
+  call("lib_put", {{"record", {{"id", "new"}, {"name", "B.pdf"}, {"lastOpened", 2}, {"contentHash", "00ff"}}}});
+  call("lib_put", {{"record", {{"id", "other"}, {"name", "C.pdf"}, {"lastOpened", 3}}}});
+  EXPECT_EQ(call("lib_find_by_hash", {{"hash", "00ff"}}), "new");
+  EXPECT_TRUE(call("lib_find_by_hash", {{"hash", "1234"}}).is_null());
 }
 
 TEST_F(StorageCommandsTest, DatabaseFailuresCarryTheDatabaseMessage) {
@@ -68,7 +78,7 @@ TEST_F(StorageCommandsTest, DatabaseFailuresCarryTheDatabaseMessage) {
 
 TEST_F(StorageCommandsTest, CorruptDatabaseFailsEveryCall) {
   util::write_file_atomically(folder_.path() / "config" / "pelio.db", std::string(4096, 'x'));
-  for (const char* command : {"lib_get_all", "lib_clear"}) {
+  for (const char* command : {"lib_get_all", "lib_check", "lib_clear"}) {
     EXPECT_THAT([&] { call(command); }, ThrowsMessage<shell::CommandError>(StrEq("file is not a database")));
   }
   EXPECT_THAT([&] { call("ft_get", {{"id", "x"}}); },
