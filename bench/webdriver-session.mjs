@@ -37,3 +37,9 @@ export async function startDriver(home, env = {}) {
 }
 
 export const pageReady = () => typeof window.loadFile === 'function' && !!window.PelioNative;
+
+/** Milliseconds from `since` until `check` holds in the page. */
+export async function timeUntil(browser, check, since) {
+  await browser.waitUntil(() => browser.execute(check), { timeout: 120_000, interval: 5 });
+  return performance.now() - since;
+}

@@ -24,6 +24,7 @@ export const SETTING = {
   openTabs: 'pelio_open_tabs',
   seen: 'pelio_seen',
   seenSample: 'pelio_seen_sample',
+  readiumCssLocation: 'pelio_readium_css_location',
 } as const;
 
 /** Reading sessions of one book, by its library id or else its file name. */

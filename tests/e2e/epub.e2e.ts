@@ -83,6 +83,12 @@ const shownSection = () =>
       text: doc.body?.textContent ?? '',
       ran: doc.documentElement.getAttribute('data-ran'),
       sandbox: doc.defaultView?.frameElement?.getAttribute('sandbox') ?? null,
+      readiumSheets: Array.from(doc.querySelectorAll<HTMLLinkElement>('link[data-readium-css]'), (link) => ({
+        role: link.getAttribute('data-readium-css'),
+        rules: link.sheet?.cssRules.length ?? 0,
+        beforeForcedRules: !!(link.compareDocumentPosition(doc.getElementById('pelio-theme')!) & Node.DOCUMENT_POSITION_FOLLOWING),
+      })),
+      bodyFontSize: doc.defaultView ? doc.defaultView.getComputedStyle(doc.body).fontSize : '',
     };
   });
 
@@ -153,7 +159,12 @@ describe('EPUB documents', () => {
   it('opens with the spine as its pages, the metadata title and the navigation as contents', async () => {
     expect(await pageValue()).toBe('1');
     expect(await text('book-title')).toBe(TITLE);
-    expect((await shownSection())?.text).toContain('Section 1 marker');
+    const first = await shownSection();
+    expect(first?.text).toContain('Section 1 marker');
+    // Readium CSS from the app itself, loaded, ahead of our forced rules, which still win.
+    expect(first?.readiumSheets.map((sheet) => sheet.role)).toEqual(['before', 'default', 'after']);
+    expect(first?.readiumSheets.every((sheet) => sheet.rules > 0 && sheet.beforeForcedRules)).toBe(true);
+    expect(first?.bodyFontSize).toBe('17px');
     const contents = await browser.execute(() =>
       Array.from(document.querySelectorAll('#toc-list .toc-item'), (item) => ({
         label: item.textContent,

@@ -1,6 +1,7 @@
 import type { View } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
 import { state, type Theme } from '../state';
+import { addReadiumSheets } from './readium-sheets';
 import { forceEpubSingleColumn } from './single-column';
 
 export interface EpubThemeColors {
@@ -70,7 +71,7 @@ export function liveDocuments(view: View): Document[] {
   }
 }
 
-function themeDocument(doc: Document, css: string, colors: EpubThemeColors): void {
+function themeDocument(doc: Document, css: string, colors: EpubThemeColors, lineLengthPx: number): void {
   const root = doc.documentElement;
   if (!root) return;
   root.style.setProperty('background', colors.paper, 'important');
@@ -82,6 +83,7 @@ function themeDocument(doc: Document, css: string, colors: EpubThemeColors): voi
     (doc.head ?? root).append(style);
   }
   style.textContent = css;
+  addReadiumSheets(doc, style, lineLengthPx);
 }
 
 /**
@@ -93,10 +95,11 @@ export function applyEpubStyles(view: View): void {
   const colors = getEpubThemeColors();
   const css = buildEpubCSS(colors);
   const renderer = view.renderer;
-  const inlineSize = `${finite(state.maxWidth, 680)}px`;
+  const maxWidth = finite(state.maxWidth, 680);
+  const inlineSize = `${maxWidth}px`;
   if (renderer.getAttribute('max-inline-size') !== inlineSize) renderer.setAttribute('max-inline-size', inlineSize);
   renderer.setStyles(css);
-  for (const doc of liveDocuments(view)) themeDocument(doc, css, colors);
+  for (const doc of liveDocuments(view)) themeDocument(doc, css, colors, maxWidth);
   byId('epub-container').style.background = colors.paper;
   forceEpubSingleColumn(view);
 }
