@@ -83,10 +83,10 @@ const shownSection = () =>
       text: doc.body?.textContent ?? '',
       ran: doc.documentElement.getAttribute('data-ran'),
       sandbox: doc.defaultView?.frameElement?.getAttribute('sandbox') ?? null,
-      readiumSheets: Array.from(doc.querySelectorAll<HTMLLinkElement>('link[data-readium-css]'), (link) => ({
-        role: link.getAttribute('data-readium-css'),
-        rules: link.sheet?.cssRules.length ?? 0,
-        beforeForcedRules: !!(link.compareDocumentPosition(doc.getElementById('pelio-theme')!) & Node.DOCUMENT_POSITION_FOLLOWING),
+      readiumSheets: Array.from(doc.querySelectorAll<HTMLStyleElement>('style[data-readium-css]'), (style) => ({
+        role: style.getAttribute('data-readium-css'),
+        rules: style.sheet?.cssRules.length ?? 0,
+        beforeForcedRules: !!(style.compareDocumentPosition(doc.getElementById('pelio-theme')!) & Node.DOCUMENT_POSITION_FOLLOWING),
       })),
       bodyFontSize: doc.defaultView ? doc.defaultView.getComputedStyle(doc.body).fontSize : '',
     };

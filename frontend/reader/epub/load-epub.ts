@@ -12,6 +12,7 @@ import { collectBookText, startBookText, TEXT_MESSAGE, type TextRun } from './bo
 import { openFoliateBook, titleText } from './foliate-book';
 import { onRelocated, onRendered } from './relocation';
 import { endSession, later, isLive, startSession, type EpubSession, type OpenedBook } from './session';
+import { loadReadiumSheets } from './readium-sheets';
 import { forceEpubSingleColumn } from './single-column';
 import { applyEpubStyles } from './theme';
 import { buildEpubTOC, buildTocLabelMap, showTocFailure } from './toc';
@@ -127,6 +128,7 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
   try {
     mark('start');
     message('engine');
+    void loadReadiumSheets();
     const engine = loadEngine().then(() => {
       mark('engine');
       if (isCurrent()) message('parsing');
