@@ -11,14 +11,10 @@
 #include "epub/xml_util.hpp"
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
+#include "util/gumbo_tree.hpp"
 
 namespace pelio::epub {
 namespace {
-
-struct GumboOutputDeleter {
-  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
-using GumboOutputPtr = std::unique_ptr<GumboOutput, GumboOutputDeleter>;
 
 // Elements that start a new line when laid out: their edges separate words
 // even where the markup runs them together ("<p>one</p><p>two</p>").
@@ -208,7 +204,7 @@ std::optional<std::string> html_body_text(std::string_view bytes) {
   if (html_nesting_exceeds(bytes, kMaxHtmlNesting)) return std::nullopt;
   const std::string utf8 = util::sanitize_utf8(bytes);
   const GumboOptions options = html_options();
-  GumboOutputPtr output(gumbo_parse_with_options(&options, utf8.data(), utf8.size()));
+  const util::GumboTree output = util::parse_html(options, utf8);
   if (!output) return std::nullopt;
   return gumbo_text(find_gumbo_body(output->root));
 }

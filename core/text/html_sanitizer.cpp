@@ -13,6 +13,7 @@
 #include "text/url_policy.hpp"
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
+#include "util/gumbo_tree.hpp"
 #include "text/html_escape.hpp"
 
 namespace pelio::text {
@@ -20,17 +21,12 @@ namespace {
 
 // ---- parsing ---------------------------------------------------------------
 
-struct GumboOutputDeleter {
-  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
-using GumboTree = std::unique_ptr<GumboOutput, GumboOutputDeleter>;
-
-GumboTree parse(std::string_view html) {
+util::GumboTree parse(std::string_view html) {
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // we never read them; recording them is slow
-  GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
-  if (!output) throw std::runtime_error("the HTML could not be parsed");
-  return GumboTree(output);
+  util::GumboTree tree = util::parse_html(options, html);
+  if (!tree) throw std::runtime_error("the HTML could not be parsed");
+  return tree;
 }
 
 std::string element_name(const GumboElement& element) {
@@ -362,7 +358,7 @@ const GumboNode* body_of(const GumboNode* root) {
 
 SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options) {
   const std::string input = util::sanitize_utf8(html);  // gumbo needs valid UTF-8
-  const GumboTree tree = parse(input);
+  const util::GumboTree tree = parse(input);
   SanitizedHtml result;
   result.html.reserve(input.size());
   result.title = title_of(tree->root);

@@ -1,11 +1,10 @@
-import { goToPage } from '../reader/navigation';
 import { state } from '../reader/state';
 import { byId, element } from '../shell/dom';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { invoke } from '../src/bridge/invoke';
 import { floatingView, openView, viewHeader, type FloatingView } from './floating-view';
-import { locationLabel, locationOf } from './locations';
-import { appendMarkedText, type SentenceLine } from './marked-text';
+import { locationOf } from './locations';
+import { sentenceButton, type SentenceLine } from './marked-text';
 
 export const CONCORDANCE_LIMIT = 100;
 const SEARCH_DELAY_MS = 30;
@@ -41,20 +40,6 @@ export function concordanceWord(word: string): string {
   return word.toLowerCase().replace(/[^a-z']/g, '');
 }
 
-function resultLine(line: SentenceLine): HTMLElement {
-  const location = locationOf(line.pos);
-  const row = element('button', 'conc-line');
-  row.type = 'button';
-  const sentence = element('span', 'conc-sentence');
-  appendMarkedText(sentence, line);
-  row.append(element('span', 'conc-loc', locationLabel(location)), sentence);
-  row.addEventListener('click', () => {
-    closeConcordance();
-    if (location.page !== null) goToPage(location.page);
-  });
-  return row;
-}
-
 function showResults(reply: ConcordanceReply): void {
   byId('conc-count').textContent = `${reply.total} ${reply.total === 1 ? 'occurrence' : 'occurrences'}`;
   byId('conc-meta').textContent = state.wordFreqMap.has(reply.lemma) ? `lemma: ${reply.lemma}` : '';
@@ -63,7 +48,7 @@ function showResults(reply: ConcordanceReply): void {
     results.replaceChildren(element('p', 'analysis-none', 'No occurrences found'));
     return;
   }
-  results.replaceChildren(...reply.lines.map(resultLine));
+  results.replaceChildren(...reply.lines.map((line) => sentenceButton(line, locationOf(line.pos), closeConcordance)));
   if (reply.total > reply.lines.length)
     results.append(element('p', 'conc-more', `Showing ${reply.lines.length} of ${reply.total} occurrences`));
 }

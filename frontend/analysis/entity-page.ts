@@ -1,4 +1,3 @@
-import { goToPage } from '../reader/navigation';
 import { state } from '../reader/state';
 import { byId, element } from '../shell/dom';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
@@ -6,8 +5,8 @@ import { invoke } from '../src/bridge/invoke';
 import { currentAnalysis, type Entity } from './analysis-result';
 import { GOLD } from './canvas';
 import { floatingView, openView, viewHeader, type FloatingView } from './floating-view';
-import { locationLabel, locationOf, type TextLocation } from './locations';
-import { appendMarkedText, type SentenceLine } from './marked-text';
+import { locationOf, type TextLocation } from './locations';
+import { sentenceButton, type SentenceLine } from './marked-text';
 import { drawSparkline } from './sparkline';
 
 const MAX_BINS = 20;
@@ -70,19 +69,6 @@ function companionChips(reply: MentionsReply): HTMLElement[] {
   });
 }
 
-function mentionRow(line: SentenceLine, location: TextLocation): HTMLElement {
-  const row = element('button', 'conc-line');
-  row.type = 'button';
-  const sentence = element('span', 'conc-sentence');
-  appendMarkedText(sentence, line);
-  row.append(element('span', 'conc-loc', locationLabel(location)), sentence);
-  row.addEventListener('click', () => {
-    if (location.page !== null) goToPage(location.page);
-    closeEntityPage();
-  });
-  return row;
-}
-
 function showMentions(reply: MentionsReply): void {
   const locations = reply.mentions.map((line) => locationOf(line.pos));
   byId('ep-meta').textContent = mentionsMeta(locations);
@@ -91,7 +77,7 @@ function showMentions(reply: MentionsReply): void {
   byId('ep-mentions').replaceChildren(
     ...(reply.mentions.length === 0
       ? [element('p', 'analysis-none', 'No mentions found')]
-      : reply.mentions.map((line, i) => mentionRow(line, locations[i]!))),
+      : reply.mentions.map((line, i) => sentenceButton(line, locations[i]!, closeEntityPage))),
   );
 }
 
