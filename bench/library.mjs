@@ -29,6 +29,7 @@ async function firstPaint(home, expected) {
   const driver = await startDriver(home);
   const times = [];
   let memory = 0;
+  let cards = 0;
   try {
     for (let run = 0; run < RUNS; run++) {
       const browser = await driver.session([]);
@@ -57,11 +58,11 @@ async function firstPaint(home, expected) {
         watch();
       });
       times.push(result);
-      const all = await browser.executeAsync((count, done) => {
-        const watch = () => (document.querySelectorAll('.lib-card').length === count ? done(true) : setTimeout(watch, 20));
-        watch();
-      }, expected);
-      if (!all) throw new Error('not every card was shown');
+      // Later cards are built as the user scrolls; the view must hold at
+      // least the first slice, or every book of a small library.
+      await new Promise((r) => setTimeout(r, 1000));
+      cards = await browser.execute(() => document.querySelectorAll('.lib-card').length);
+      if (cards < Math.min(expected, 60)) throw new Error(`only ${cards} cards were shown`);
       if (run === RUNS - 1) {
         await new Promise((r) => setTimeout(r, 1000));
         memory = webProcessMemory(home);
@@ -71,7 +72,7 @@ async function firstPaint(home, expected) {
   } finally {
     driver.stop();
   }
-  return { ms: median(times), memory };
+  return { ms: median(times), memory, cards };
 }
 
 const small = await firstPaint(process.env.SMALL_HOME, Number(process.env.SMALL_COUNT));
@@ -81,6 +82,6 @@ console.log(
     `${process.env.SMALL_COUNT} books ${small.ms.toFixed(0)} ms, ratio ${(large.ms / small.ms).toFixed(2)} (goal <= 2)`,
 );
 console.log(
-  `web process memory with the library shown: ${process.env.LARGE_COUNT} books ${large.memory.toFixed(0)} MiB, ` +
-    `${process.env.SMALL_COUNT} books ${small.memory.toFixed(0)} MiB`,
+  `web process memory with the library shown: ${process.env.LARGE_COUNT} books ${large.memory.toFixed(0)} MiB (${large.cards} cards built), ` +
+    `${process.env.SMALL_COUNT} books ${small.memory.toFixed(0)} MiB (${small.cards} cards built)`,
 );

@@ -131,6 +131,7 @@ function buildPanel(): HTMLElement {
   const content = element('div', 'lib-content');
   content.id = 'lib-content';
   const area = element('div', 'lib-area');
+  area.id = 'lib-area';
   area.append(empty, content);
 
   const footer = element('div', 'lib-footer');
@@ -328,10 +329,13 @@ function placeCards(bodies: CardBody[], books: ListedBook[], build: (book: Liste
   }
 }
 
-/** Cards asked for before the first paint; the rest follow in slices, so a large library shows at once. */
+/** Cards asked for before the first paint; later slices follow as the user scrolls near the end of those shown. */
 export const FIRST_SLICE = 60;
-const LATER_SLICE = 400;
+const LATER_SLICE = 200;
+/** How far below the visible part of the view the next slice is fetched (px). */
+const FETCH_AHEAD_PX = 1500;
 let renderGeneration = 0;
+let stopFilling: (() => void) | null = null;
 
 function currentQuery(): ViewQuery {
   return {
@@ -343,26 +347,55 @@ function currentQuery(): ViewQuery {
   };
 }
 
-// One frame between slices: a run of tasks alone would hold back painting.
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-
-/** Fetches and places the books after the first slice until all are shown or a newer render starts. */
-async function fillLaterSlices(query: ViewQuery, bodies: CardBody[], build: (book: ListedBook) => HTMLElement, shown: number, total: number, generation: number) {
-  while (shown < total) {
-    await nextFrame();
-    if (generation !== renderGeneration) return;
-    const slice = await viewLibrary(query, shown, LATER_SLICE);
-    // A change to the library in between starts a fresh render of its own.
-    if (generation !== renderGeneration || slice.total !== total || slice.books.length === 0) return;
-    placeCards(bodies, slice.books, build);
-    shown += slice.books.length;
-  }
+/**
+ * Fetches and places the books after the first slice, a slice at a time
+ * whenever the end of the shown cards comes near the visible part of the
+ * view, so a large library only builds the cards the user scrolls to.
+ */
+function fillOnDemand(query: ViewQuery, bodies: CardBody[], build: (book: ListedBook) => HTMLElement, shown: number, total: number, generation: number) {
+  if (shown >= total) return;
+  const end = element('div', 'lib-more');
+  byId('lib-content').append(end);
+  let fetching = false;
+  const fetchMore = async () => {
+    if (fetching || generation !== renderGeneration) return;
+    fetching = true;
+    try {
+      const slice = await viewLibrary(query, shown, LATER_SLICE);
+      // A change to the library in between starts a fresh render of its own.
+      if (generation !== renderGeneration || slice.total !== total || slice.books.length === 0) return;
+      placeCards(bodies, slice.books, build);
+      shown += slice.books.length;
+    } catch (error) {
+      console.error('library read failed:', error);
+    } finally {
+      fetching = false;
+    }
+    if (shown >= total) {
+      observer?.disconnect();
+      end.remove();
+    } else if (isNear()) void fetchMore();
+  };
+  const area = byId('lib-area');
+  const isNear = () => end.getBoundingClientRect().top - area.getBoundingClientRect().bottom < FETCH_AHEAD_PX;
+  const observer =
+    typeof IntersectionObserver === 'undefined'
+      ? null
+      : new IntersectionObserver((entries) => entries.some((entry) => entry.isIntersecting) && void fetchMore(), {
+          root: area,
+          rootMargin: `0px 0px ${FETCH_AHEAD_PX}px 0px`,
+        });
+  if (observer) observer.observe(end);
+  else void fetchMore();
+  stopFilling = () => observer?.disconnect();
 }
 
 /** Rebuilds the Library tab from storage. */
 export async function renderLibrary(): Promise<void> {
   if (!panel) return;
   const generation = ++renderGeneration;
+  stopFilling?.();
+  stopFilling = null;
   const query = currentQuery();
   const first = await viewLibrary(query, 0, FIRST_SLICE).catch((error) => {
     console.error('library read failed:', error);
@@ -383,7 +416,5 @@ export async function renderLibrary(): Promise<void> {
     content.replaceChildren(flat);
   }
   placeCards(bodies, first.books, build);
-  await fillLaterSlices(query, bodies, build, first.books.length, first.total, generation).catch((error) =>
-    console.error('library read failed:', error),
-  );
+  fillOnDemand(query, bodies, build, first.books.length, first.total, generation);
 }

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { hashCode, paletteIndex, wrapWords } from '../../frontend/library/cover-art';
 import { promptTitle } from '../../frontend/library/save-prompt';
 import { listMeta, storageBadge } from '../../frontend/library/library-panel';
@@ -102,5 +102,36 @@ describe('storage texts', () => {
   });
   it('summary mentions corrupt books only when there are some', () => {
     expect(storageSummary(2, 1, 1, 0)).toBe('Library: 2 books — 1 stored in browser, 1 location-only');
+  });
+});
+
+describe('library view in slices', () => {
+  it('fills the sections in order across the slices core answers, then stops fetching', async () => {
+    const { toggleLibrary, closeLibrary, FIRST_SLICE } = await import('../../frontend/library/library-panel');
+    const { hostAnswering } = await import('./host-channel');
+    const ids = Array.from({ length: 150 }, (_, i) => `b${i}`);
+    const sections = [
+      { name: 'Mine', count: 70 },
+      { name: 'Empty', count: 0 },
+      { name: 'Uncategorised', count: 80 },
+    ];
+    const calls = hostAnswering({
+      library_view: (args) => {
+        const offset = args.offset as number;
+        const rows = ids.slice(offset, offset + (args.limit as number)).map((id) => [id, `${id}.pdf`, false, false, '0']);
+        return { columns: ['id', 'name', 'hasCover', 'hasCustomCover', 'coverVersion'], rows, total: ids.length, sections };
+      },
+    });
+    toggleLibrary();
+    await vi.waitFor(() => expect(document.querySelectorAll('.lib-card')).toHaveLength(ids.length));
+    const bodies = Array.from(document.querySelectorAll('.lib-section'), (section) =>
+      Array.from(section.querySelectorAll<HTMLElement>('.lib-card'), (card) => card.dataset.bookId),
+    );
+    expect(bodies).toEqual([ids.slice(0, 70), [], ids.slice(70)]);
+    const offsets = calls.filter((call) => call.cmd === 'library_view').map((call) => call.args.offset);
+    expect(offsets[0]).toBe(0);
+    expect(offsets[1]).toBe(FIRST_SLICE);
+    expect(offsets.at(-1)).toBeLessThan(ids.length);
+    closeLibrary();
   });
 });
