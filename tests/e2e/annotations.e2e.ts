@@ -147,7 +147,10 @@ describe('highlights, notes, bookmarks and search', () => {
       await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
       await click(browser, '#sel-toolbar [data-arg="teal"]');
       expect(await toastText(browser, 'Highlighted: Evidence')).toBe('Highlighted: Evidence');
-      await waitFor(browser, async () => (await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawn', 'no teal mark');
+      let painted = '';
+      await waitFor(browser, async () => (painted = await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawn', 'no teal mark').catch(
+        () => expect(painted, 'teal mark').toBe('seven ships at dawn'),
+      );
       expect(await browser.execute(() => document.getElementById('sel-toolbar')!.classList.contains('hidden'))).toBe(true);
 
       // Note mode armed from the toolbar, then a selection asks for the note.
