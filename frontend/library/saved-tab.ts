@@ -2,22 +2,37 @@ import { openExternalUrl } from '../src/bridge/native';
 import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { showConfirm } from '../shell/dialogs';
-import { listLibrary, type ListedBook } from './listing';
+import { viewLibrary, type ListedBook, type ViewQuery } from './listing';
 import { openFromLibrary } from './open-from-library';
 import { setReadStatus } from './read-status';
 import { clearReadingList, getReadingList, toggleReadingListItem, type SavedItem } from './reading-list';
 
 const SOURCE_NAMES: Record<string, string> = { arxiv: 'arXiv', openalex: 'OpenAlex', gutenberg: 'Gutenberg' };
 
+/** Library books tagged "To read", most recently opened first: core filters them, so the page never lists the whole library for them. */
+const WANTED: ViewQuery = { sort: 'recent', status: 'want', subject: '', grouped: false, folders: [] };
+const WANTED_SLICE = 500;
+
 async function wantedBooks(): Promise<ListedBook[]> {
-  return (await listLibrary().catch(() => [] as ListedBook[])).filter((book) => book.readStatus === 'want');
+  const books: ListedBook[] = [];
+  try {
+    for (;;) {
+      const slice = await viewLibrary(WANTED, books.length, WANTED_SLICE);
+      books.push(...slice.books);
+      if (slice.books.length === 0 || books.length >= slice.total) return books;
+    }
+  } catch {
+    return [];
+  }
 }
+
+const wantedCount = () => viewLibrary(WANTED, 0, 0).then((slice) => slice.total, () => 0);
 
 /** The Saved badge: saved items plus library books tagged "To read"; hidden at 0. */
 export async function updateReadlistCount(): Promise<void> {
   const badge = document.getElementById('readlist-count');
   if (!badge) return;
-  const count = getReadingList().length + (await wantedBooks()).length;
+  const count = getReadingList().length + (await wantedCount());
   badge.textContent = count > 0 ? String(count) : '';
   badge.classList.toggle('hidden', count === 0);
 }

@@ -174,6 +174,9 @@ TEST_F(LibraryCommands, ViewComesInSlicesAndFollowsChanges) {
   EXPECT_EQ(ids_of(first), (std::vector<std::string>{"kept", "b4"}));
   EXPECT_EQ(ids_of(slice(2, 10)), (std::vector<std::string>{"b3", "b2", "b1", "b0"}));
   EXPECT_TRUE(slice(9, 10)["rows"].empty());
+  const Json count_only = slice(0, 0);  // how the Saved badge counts: the total without rows
+  EXPECT_TRUE(count_only["rows"].empty());
+  EXPECT_EQ(count_only["total"], 6);
 
   registry.invoke("lib_put", {{"record", record("new", 99)}});
   registry.invoke("lib_delete", {{"id", "kept"}});
