@@ -63,6 +63,17 @@ async function dragSelect(browser: Browser, scope: string, phrase: string): Prom
     phrase,
   );
   if (!points) throw new Error(`"${phrase}" not found in ${scope}`);
+  // The selection as the reader receives it at the release: an armed note
+  // mode then opens its input dialog, whose field takes the focus (and with
+  // it the page's selection) at a moment that varies with the machine's load.
+  await browser.execute(() => {
+    const seen = window as unknown as { selectedAtRelease?: string };
+    delete seen.selectedAtRelease;
+    window.addEventListener('mouseup', () => (seen.selectedAtRelease = window.getSelection()?.toString().trim() ?? ''), {
+      capture: true,
+      once: true,
+    });
+  });
   await browser.performActions([
     {
       type: 'pointer',
@@ -77,7 +88,7 @@ async function dragSelect(browser: Browser, scope: string, phrase: string): Prom
     },
   ]);
   await browser.releaseActions();
-  return browser.execute(() => window.getSelection()?.toString().trim() ?? '');
+  return browser.execute(() => (window as unknown as { selectedAtRelease?: string }).selectedAtRelease ?? '');
 }
 
 const marks = (browser: Browser, selector: string) =>
