@@ -5,6 +5,7 @@
 #include "epub/epub_href.hpp"
 #include "epub/media_types.hpp"
 #include "epub/open_books.hpp"
+#include "util/utf.hpp"
 
 namespace pelio::epub {
 namespace {
@@ -64,10 +65,13 @@ Json open_result(const std::string& id, const EpubBook& book) {
           {"cover", book.package().cover_path.empty() ? Json(nullptr) : Json(book.package().cover_path)}};
 }
 
+// Chapters are given as UTF-16 bounds in the full text rather than as copies
+// of it, so the page receives and parses the book's text once.
 Json text_result(const BookText& text) {
   Json chapters = Json::array();
   for (const Chapter& chapter : text.chapters) {
-    Json entry = {{"title", chapter.title}, {"text", chapter.text}, {"pos", chapter.pos}};
+    const size_t end = chapter.pos + util::utf16_length(chapter.text);
+    Json entry = {{"title", chapter.title}, {"pos", chapter.pos}, {"end", end}};
     if (!chapter.href.empty()) entry["href"] = chapter.href;
     chapters.push_back(std::move(entry));
   }

@@ -2,6 +2,7 @@ import { listen } from '../../src/bridge/events';
 import { invoke } from '../../src/bridge/invoke';
 import { setLoadMsg } from '../../shell/loading';
 import { state, type ChapterEntry } from '../state';
+import type { CoreChapter } from '../text/core-results';
 import { isLive, type EpubSession } from './session';
 import { liveDocuments } from './theme';
 import { withTimeout } from './with-timeout';
@@ -13,9 +14,16 @@ export const TEXT_MESSAGE = 'Extracting text…';
 const TEXT_PERCENT = 82;
 const TEXT_PROGRESS_SPAN = 10;
 
+/** The host's answer: chapters are UTF-16 bounds in the one full text. */
 interface BookText {
   fullText: string;
-  chapterTexts: ChapterEntry[];
+  chapterTexts: (CoreChapter & { href?: string })[];
+}
+
+function chapterEntry(fullText: string, { title, pos, end, href }: CoreChapter & { href?: string }): ChapterEntry {
+  const entry: ChapterEntry = { title, text: fullText.slice(pos, end), pos };
+  if (href !== undefined) entry.href = href;
+  return entry;
 }
 
 /** The host's extraction of a book's text, started early and collected once the book is shown. */
@@ -65,6 +73,7 @@ export async function collectBookText(session: EpubSession, run: TextRun): Promi
   try {
     const text = await run.result;
     if (!isLive(session)) return;
+    const chapters = text.chapterTexts.map((chapter) => chapterEntry(text.fullText, chapter));
     let fullText = text.fullText.trim();
     if (!fullText && session.view) {
       fullText = liveDocuments(session.view)
@@ -73,7 +82,7 @@ export async function collectBookText(session: EpubSession, run: TextRun): Promi
         .join('\n\n');
     }
     state.fullText = fullText;
-    state.chapterTexts = text.chapterTexts;
+    state.chapterTexts = chapters;
   } catch (error) {
     console.error('EPUB text extraction failed:', error);
   } finally {

@@ -88,7 +88,7 @@ TEST_F(EpubCommands, TextGivesChaptersWithOffsetsAndReportsProgress) {
   EXPECT_EQ(text["fullText"], body + "\n\n" + body);  // the script's text is never shown
   ASSERT_EQ(text["chapterTexts"].size(), 2u);
   EXPECT_EQ(text["chapterTexts"][1],
-            Json({{"title", "Second"}, {"text", body}, {"href", "OEBPS/text/two.xhtml"}, {"pos", 152}}));
+            Json({{"title", "Second"}, {"href", "OEBPS/text/two.xhtml"}, {"pos", 152}, {"end", 302}}));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().first, "epub-text-progress");
   EXPECT_EQ(events.back().second, Json({{"bookId", id}, {"done", 2}, {"total", 2}}));
