@@ -7,7 +7,7 @@ function clampPercent(percent: number): number {
 /** Sets the overlay's message and bar without changing whether it is shown. */
 export function setLoadMsg(message: string, percent: number): void {
   byId('loading-msg').textContent = message;
-  byId('loading-fill').style.width = `${clampPercent(percent)}%`;
+  byId('loading-fill').style.transform = `scaleX(${clampPercent(percent) / 100})`;
 }
 
 export function showLoading(message: string, percent = 0): void {
