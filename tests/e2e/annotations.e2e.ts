@@ -10,6 +10,7 @@ const files = driver.files;
 
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 const openIn = (path: string, run: (browser: Browser) => Promise<void>) =>
   driver.session([path], run, { width: 1400, height: 900 });

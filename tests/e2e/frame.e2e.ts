@@ -9,6 +9,7 @@ const files = driver.files;
 
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 const headerTitle = (browser: Browser) => browser.execute(() => document.getElementById('book-title')?.textContent);
 const isShown = (browser: Browser, id: string) => browser.$(`#${id}`).isDisplayed();

@@ -1,8 +1,9 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { beforeEach } from 'vitest';
 import { remote, type Browser } from 'webdriverio';
 
 export const PELIO_BINARY = resolve(process.env.PELIO_BINARY ?? 'build/pelio');
@@ -40,6 +41,18 @@ function skipSavePrompts(): void {
   skip();
 }
 
+const FILES_FOLDER = 'files';
+
+/** Makes `target`'s data (all but the journey's own files) a copy of `source`'s. */
+function replaceData(target: string, source: string): void {
+  for (const name of readdirSync(target)) {
+    if (name !== FILES_FOLDER) rmSync(join(target, name), { recursive: true, force: true });
+  }
+  for (const name of readdirSync(source)) {
+    if (name !== FILES_FOLDER) cpSync(join(source, name), join(target, name), { recursive: true });
+  }
+}
+
 /**
  * One WebKitWebDriver with its own data folder: every Pelio it starts keeps
  * its library and settings under `home` (PELIO_HOME).
@@ -48,13 +61,29 @@ export class PelioDriver {
   readonly home: string;
   /** A folder for the documents a journey makes. */
   readonly files: string;
+  /** The data folder as the running test found it, for its retry. */
+  private readonly dataAtTestStart: string;
   private driver: ChildProcess | null = null;
   private port = 0;
 
   constructor() {
     this.home = mkdtempSync(join(tmpdir(), 'pelio-e2e-'));
-    this.files = join(this.home, 'files');
+    this.files = join(this.home, FILES_FOLDER);
     mkdirSync(this.files, { recursive: true });
+    this.dataAtTestStart = mkdtempSync(join(tmpdir(), 'pelio-e2e-data-'));
+  }
+
+  /**
+   * A test that is run again after a failure starts from the data its first
+   * attempt found, not from what that attempt stored (a highlight, a library
+   * record). Only for files whose tests start and end their own sessions:
+   * no Pelio may be running while the folder is put back.
+   */
+  retryFromTheSameData(): void {
+    beforeEach(({ task }) => {
+      if ((task.result?.retryCount ?? 0) === 0) replaceData(this.dataAtTestStart, this.home);
+      else replaceData(this.home, this.dataAtTestStart);
+    });
   }
 
   async start(): Promise<void> {
@@ -116,6 +145,7 @@ export class PelioDriver {
     this.driver?.kill('SIGTERM');
     this.driver = null;
     rmSync(this.home, { recursive: true, force: true });
+    rmSync(this.dataAtTestStart, { recursive: true, force: true });
   }
 }
 

@@ -17,6 +17,7 @@ beforeAll(async () => {
   writeFileSync(bookPath, samplePdf());
 });
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 /** The library journeys answer the save prompt themselves. */
 async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {

@@ -7,6 +7,7 @@ import { PelioDriver, inPage } from './harness';
 const driver = new PelioDriver();
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 
 

@@ -13,6 +13,7 @@ const files = driver.files;
 
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 
 /** Page numbers of the page views shown, top to bottom, once the overlay is gone. */

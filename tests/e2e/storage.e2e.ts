@@ -13,6 +13,7 @@ beforeAll(async () => {
   settingsFile = join(driver.home, 'data', 'pelio-settings.json');
 });
 afterAll(() => driver.stop());
+driver.retryFromTheSameData();
 
 
 
