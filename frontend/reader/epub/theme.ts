@@ -3,6 +3,7 @@ import { byId } from '../../shell/dom';
 import { state, type Theme } from '../state';
 import { addReadiumSheets } from './readium-sheets';
 import { forceEpubSingleColumn } from './single-column';
+import { ThemeRegistry } from './theme-registry';
 
 export interface EpubThemeColors {
   ink: string;
@@ -19,6 +20,19 @@ const EPUB_THEME_COLORS: Record<Theme, EpubThemeColors> = {
 };
 
 export const THEME_STYLE_ID = 'pelio-theme';
+/** The book theme the reader registers and selects. */
+export const BOOK_THEME = 'pelio';
+
+const registries = new WeakMap<View, ThemeRegistry>();
+
+function themesOf(view: View): ThemeRegistry {
+  let themes = registries.get(view);
+  if (!themes) {
+    themes = new ThemeRegistry((css) => view.renderer.setStyles(css));
+    registries.set(view, themes);
+  }
+  return themes;
+}
 
 export function getEpubThemeColors(): EpubThemeColors {
   return EPUB_THEME_COLORS[state.theme] ?? EPUB_THEME_COLORS.light;
@@ -87,9 +101,10 @@ function themeDocument(doc: Document, css: string, colors: EpubThemeColors, line
 }
 
 /**
- * Sets the forced rules as the rendition's styles, then into every live
- * content document (its own style element, created once and then updated),
- * and keeps the book to one column. The margin around the frame follows the theme.
+ * Sets the forced rules as the rendition's default rules and as its selected
+ * theme, then into every live content document (its own style element,
+ * created once and then updated), and keeps the book to one column. The
+ * margin around the frame follows the theme.
  */
 export function applyEpubStyles(view: View): void {
   const colors = getEpubThemeColors();
@@ -98,7 +113,10 @@ export function applyEpubStyles(view: View): void {
   const maxWidth = finite(state.maxWidth, 680);
   const inlineSize = `${maxWidth}px`;
   if (renderer.getAttribute('max-inline-size') !== inlineSize) renderer.setAttribute('max-inline-size', inlineSize);
-  renderer.setStyles(css);
+  const themes = themesOf(view);
+  themes.setDefault(css);
+  themes.register(BOOK_THEME, css);
+  themes.select(BOOK_THEME);
   for (const doc of liveDocuments(view)) themeDocument(doc, css, colors, maxWidth);
   byId('epub-container').style.background = colors.paper;
   forceEpubSingleColumn(view);
