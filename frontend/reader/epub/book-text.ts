@@ -68,7 +68,7 @@ export function startBookText(session: EpubSession): TextRun {
 }
 
 /** The whole text from the host, section by section; the shown frames when the book yields none. */
-export async function collectBookText(session: EpubSession, run: TextRun): Promise<void> {
+export async function extractEpubText(session: EpubSession, run: TextRun): Promise<void> {
   run.showProgress();
   try {
     const text = await run.result;

@@ -8,7 +8,7 @@ import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
 import { state } from '../state';
-import { collectBookText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
+import { extractEpubText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
 import { openFoliateBook, titleText } from './foliate-book';
 import { onRelocated, onRendered } from './relocation';
 import { endSession, later, isLive, startSession, type EpubSession, type OpenedBook } from './session';
@@ -180,7 +180,7 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     showContents(opened, view);
 
     message('text');
-    await collectBookText(live, text);
+    await extractEpubText(live, text);
     mark('text');
     if (!isLive(live)) return;
 
