@@ -5,6 +5,8 @@ import { median, pageReady, startDriver, timeUntil } from './webdriver-session.m
 
 const home = mkdtempSync(join(tmpdir(), 'pelio-bench-reader-'));
 const seconds = (ms) => ms / 1000;
+const OPENS_AGAIN = 9;
+const QUIET_AFTER_ANALYSIS_MS = 1500;
 let driver;
 const launch = (args) => driver.session(args);
 
@@ -42,6 +44,16 @@ async function pdfPageShown() {
   return median(times);
 }
 
+/**
+ * Waits until the last open's completion work is over: its analysis
+ * published and shown, so that the next open is timed alone and not
+ * alongside the previous book's analysis.
+ */
+async function quietReader(browser) {
+  await browser.waitUntil(() => browser.execute(() => window.__pelioPlatform?.state.nlp != null), { timeout: 120_000, interval: 50 });
+  await new Promise((r) => setTimeout(r, QUIET_AFTER_ANALYSIS_MS));
+}
+
 async function epubTimes(start) {
   const t0 = performance.now();
   const browser = await launch([process.env.BENCH_EPUB]);
@@ -58,10 +70,12 @@ async function epubTimes(start) {
   const next = [];
   // In the running reader, the same book opened again from its file: the
   // open as a user makes it once the window is up (no first frame of a
-  // fresh web view to wait for).
+  // fresh web view to wait for). It ends where the open marks its text step
+  // done (display and contents come before it); the page is watched only to
+  // check that state, so the watch's frame timing does not count.
   const again = [];
-  for (let i = 0; i < 5; i++) {
-    await new Promise((r) => setTimeout(r, 1000));
+  for (let i = 0; i < OPENS_AGAIN; i++) {
+    await quietReader(browser);
     again.push(await browser.executeAsync((done) => {
       const file = window.__pelioPlatform.state.currentFile;
       performance.clearMarks();
@@ -69,8 +83,9 @@ async function epubTimes(start) {
       void window.loadFile(file);
       const watch = () => {
         const s = window.__pelioPlatform.state;
-        const whole = performance.getEntriesByName('epub:text').length > 0 && s.fullText.length > 500_000 && document.querySelectorAll('#toc-list .toc-item').length > 0;
-        if (whole) done(performance.now() - t);
+        const [textDone] = performance.getEntriesByName('epub:text');
+        const whole = !!textDone && s.fullText.length > 500_000 && document.querySelectorAll('#toc-list .toc-item').length > 0;
+        if (whole) done(textDone.startTime - t);
         else requestAnimationFrame(watch);
       };
       watch();
@@ -105,7 +120,7 @@ try {
   if (page !== null) console.log(`pdf page 1 re-drawn after a zoom step and shown in the window: ours ${seconds(page).toFixed(3)} s, peer mutool draw ${mutool.toFixed(3)} s, ratio ${(seconds(page) / mutool).toFixed(2)} (goal <= 1.5)`);
   console.log(`epub (50 sections of 20 KB) open to first display: ${seconds(epub.firstDisplay).toFixed(3)} s after the reader's own start`);
   console.log(`epub next section shown: ${epub.next.toFixed(0)} ms (median of 5)`);
-  console.log(`epub whole open (display, contents, text) in the running reader: ours ${seconds(epub.openAgain).toFixed(3)} s (median of 5), peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.openAgain) / pandoc).toFixed(3)} (goal <= 0.1)`);
+  console.log(`epub whole open (display, contents, text) in the running reader: ours ${seconds(epub.openAgain).toFixed(3)} s (median of ${OPENS_AGAIN}), peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.openAgain) / pandoc).toFixed(3)} (goal <= 0.1)`);
   console.log(`epub whole open from the command line, after the reader's own start: ours ${seconds(epub.wholeOpen).toFixed(3)} s, ratio ${(seconds(epub.wholeOpen) / pandoc).toFixed(3)}`);
 } finally {
   driver?.stop();
