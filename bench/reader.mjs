@@ -6,7 +6,7 @@ import { median, pageReady, startDriver, timeUntil } from './webdriver-session.m
 const home = mkdtempSync(join(tmpdir(), 'pelio-bench-reader-'));
 const seconds = (ms) => ms / 1000;
 const OPENS_AGAIN = 9;
-const QUIET_AFTER_ANALYSIS_MS = 1500;
+const QUIET_AFTER_ANALYSIS_MS = 3500;
 let driver;
 const launch = (args) => driver.session(args);
 
