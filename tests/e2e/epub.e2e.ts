@@ -173,6 +173,22 @@ describe('EPUB documents', () => {
     );
     expect(contents.map((entry) => entry.label)).toEqual(Array.from({ length: SECTIONS }, (_, i) => label(i + 1)));
     expect(contents.filter((entry) => entry.nested).map((entry) => entry.label)).toEqual([label(SECTIONS)]);
+
+    // The text for the analysis: one chapter per section, titled from the navigation, each the part of the whole text it claims.
+    await browser.waitUntil(async () => browser.execute(() => (window.__pelioPlatform?.state.chapterTexts.length ?? 0) > 0), {
+      timeout: 10_000,
+    });
+    const chapters = await browser.execute(() => {
+      const { fullText, chapterTexts } = window.__pelioPlatform!.state;
+      return chapterTexts.map(({ title, text, pos }) => ({ title, text, inPlace: fullText.slice(pos, (pos ?? 0) + text.length) === text }));
+    });
+    expect(chapters.map((chapter) => chapter.title)).toEqual(Array.from({ length: SECTIONS }, (_, i) => label(i + 1)));
+    chapters.forEach((chapter, i) => {
+      expect(chapter.text.startsWith(label(i + 1))).toBe(true);
+      expect(chapter.text).toContain(`Section ${i + 1} marker.`);
+      expect(chapter.text.endsWith('against the rocks below.')).toBe(true);
+    });
+    expect(chapters.every((chapter) => chapter.inPlace)).toBe(true);
   });
 
   it('shows the fifth section as page 5 at 42 %, with its contents entry active', async () => {
