@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/mupdf_call.hpp"
+#include "util/utf.hpp"
 
 namespace pelio::pdf {
 namespace {
@@ -15,26 +16,6 @@ bool is_white_space(int c) {
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-void append_utf8(std::string& out, int c) {
-  const bool valid = c >= 0 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-  const auto code = static_cast<unsigned>(valid ? c : 0xFFFD);
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
   }
 }
 
@@ -53,7 +34,7 @@ class LineWords {
       current_.x0 = std::min(current_.x0, box.x0), current_.y0 = std::min(current_.y0, box.y0);
       current_.x1 = std::max(current_.x1, box.x1), current_.y1 = std::max(current_.y1, box.y1);
     }
-    append_utf8(current_.text, ch.c);
+    util::append_utf8(current_.text, static_cast<char32_t>(ch.c));
   }
 
   std::vector<WordBox> finish() {
