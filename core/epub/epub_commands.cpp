@@ -5,6 +5,7 @@
 #include "epub/epub_href.hpp"
 #include "epub/media_types.hpp"
 #include "epub/open_books.hpp"
+#include "util/percent.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::epub {
@@ -101,7 +102,7 @@ shell::Resource serve_entry(const OpenBooks& books, std::string_view path) {
   const auto open = books.find(std::string(path.substr(0, slash)));
   if (!open) throw shell::ResourceError{404, "Unknown book"};
   const EpubBook& book = open->book();
-  const std::string entry_path = percent_decode(path.substr(slash + 1));
+  const std::string entry_path = util::percent_decode(path.substr(slash + 1));
   const archive::ArchiveEntry* entry = book.archive().find(entry_path);
   if (!entry) throw shell::ResourceError{404, "Not found"};
 

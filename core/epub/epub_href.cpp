@@ -1,38 +1,14 @@
 #include "epub/epub_href.hpp"
 
 #include "archive/archive_path.hpp"
+#include "util/percent.hpp"
 
 namespace pelio::epub {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
-}
 
 bool is_external_reference(std::string_view href) {
   if (href.empty() || !is_alpha(href[0])) return false;
@@ -56,10 +32,10 @@ std::optional<ResolvedHref> resolve_href(std::string_view base_document, std::st
   const size_t hash = href.find('#');
   std::string_view path = href.substr(0, hash);
   path = path.substr(0, path.find('?'));
-  const std::string fragment = hash == std::string_view::npos ? "" : percent_decode(href.substr(hash + 1));
+  const std::string fragment = hash == std::string_view::npos ? "" : util::percent_decode(href.substr(hash + 1));
   // A bare "#id" points into the referring document itself.
   auto resolved = path.empty() ? archive::normalize_entry_path(base_document)
-                               : archive::resolve_entry_path(archive::parent_folder(base_document), percent_decode(path));
+                               : archive::resolve_entry_path(archive::parent_folder(base_document), util::percent_decode(path));
   if (!resolved) return std::nullopt;
   return ResolvedHref{std::move(*resolved), fragment};
 }

@@ -5,9 +5,6 @@
 
 namespace pelio::epub {
 
-// Decodes %XX escapes; malformed escapes stay as they are.
-std::string percent_decode(std::string_view text);
-
 // True for references with a scheme ("http:", "mailto:" …) that point
 // outside the book.
 bool is_external_reference(std::string_view href);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "util/percent.hpp"
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
 
@@ -12,13 +13,6 @@ namespace {
 
 constexpr std::array<std::string_view, 15> kOpenableTypes = {
     "pdf", "epub", "txt", "md", "doc", "docx", "mobi", "azw", "azw3", "fb2", "cbz", "html", "htm", "pel", "pelio"};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -29,23 +23,7 @@ bool looks_openable(std::string_view path) {
   });
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return util::sanitize_utf8(out);
-}
+std::string percent_decode(std::string_view text) { return util::sanitize_utf8(util::percent_decode(text)); }
 
 std::string url_to_path(std::string_view url) {
   constexpr std::string_view kScheme = "file://";

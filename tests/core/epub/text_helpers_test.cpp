@@ -39,7 +39,6 @@ TEST(Href, ResolvesAgainstTheReferringDocument) {
   EXPECT_EQ(resolve_href("OEBPS/text/ch1.xhtml", "#note")->path, "OEBPS/text/ch1.xhtml");
   EXPECT_FALSE(resolve_href("OEBPS/ch1.xhtml", "https://example.org/x.html"));
   EXPECT_FALSE(resolve_href("OEBPS/ch1.xhtml", "../../../etc/passwd"));
-  EXPECT_EQ(percent_decode("a%2Fb%zz%4"), "a/b%zz%4");
 }
 
 TEST(BodyText, TakesTheBodyTextOfWellFormedAndForgivenDocuments) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "util/percent.hpp"
 #include "util/utf.hpp"
 
 using namespace pelio::util;
@@ -22,4 +23,11 @@ TEST(Utf, CountsUtf16UnitsAndRoundTrips) {
   EXPECT_EQ(utf8_to_utf16(text).size(), 5u);
   EXPECT_EQ(utf16_to_utf8(utf8_to_utf16(text)), text);
   EXPECT_EQ(utf16_to_utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(PercentDecode, DecodesEscapesToBytesAndKeepsMalformedOnes) {
+  EXPECT_EQ(percent_decode("a%2Fb%20c"), "a/b c");
+  EXPECT_EQ(percent_decode("a%2Fb%zz%4"), "a/b%zz%4");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%C3%A9%ff"), "\xC3\xA9\xFF");  // bytes as named, no UTF-8 repair here
 }
