@@ -1,5 +1,5 @@
 import { goToPage } from '../reader/navigation';
-import { element } from '../shell/dom';
+import { button, element } from '../shell/dom';
 import { locationLabel, type TextLocation } from './locations';
 
 /** A sentence as the core's word tools return it: text, start in the full text, matched ranges. */
@@ -28,14 +28,12 @@ export function appendMarkedText(target: HTMLElement, line: SentenceLine): void 
 
 /** A found sentence as a button: its location and the marked sentence; a click closes the list and goes to the page, when known. */
 export function sentenceButton(line: SentenceLine, location: TextLocation, closeList: () => void): HTMLButtonElement {
-  const row = element('button', 'conc-line');
-  row.type = 'button';
-  const sentence = element('span', 'conc-sentence');
-  appendMarkedText(sentence, line);
-  row.append(element('span', 'conc-loc', locationLabel(location)), sentence);
-  row.addEventListener('click', () => {
+  const row = button('', 'conc-line', () => {
     closeList();
     if (location.page !== null) goToPage(location.page);
   });
+  const sentence = element('span', 'conc-sentence');
+  appendMarkedText(sentence, line);
+  row.append(element('span', 'conc-loc', locationLabel(location)), sentence);
   return row;
 }

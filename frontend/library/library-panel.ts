@@ -299,8 +299,7 @@ interface CardBody {
 
 function buildSection(section: ViewSection, bodies: CardBody[]): HTMLElement {
   const node = element('section', 'lib-section');
-  const head = element('button', 'lib-section-head');
-  head.type = 'button';
+  const head = button('', 'lib-section-head', () => node.classList.toggle('collapsed'));
   const icon = element('span', 'lib-section-icon', '■');
   icon.style.color = sectionColour(section.name);
   head.append(
@@ -311,7 +310,6 @@ function buildSection(section: ViewSection, bodies: CardBody[]): HTMLElement {
   );
   const body = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
   bodies.push({ body, remaining: section.count });
-  head.addEventListener('click', () => node.classList.toggle('collapsed'));
   node.append(head, body);
   return node;
 }

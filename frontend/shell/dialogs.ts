@@ -1,4 +1,4 @@
-import { element } from './dom';
+import { button, element } from './dom';
 
 export interface ConfirmOptions {
   confirmLabel?: string;
@@ -31,18 +31,15 @@ export function showConfirm(message: string, action: () => void, options: Confir
   box.setAttribute('aria-modal', 'true');
   const text = element('p', 'confirm-msg', message);
   const buttons = element('div', 'dialog-actions');
-  const cancel = element('button', 'dialog-btn', options.cancelLabel ?? 'Cancel');
-  const confirm = element(
-    'button',
-    `dialog-btn ${options.destructive ? 'dialog-btn-danger' : 'dialog-btn-primary'}`,
+  const cancel = button(options.cancelLabel ?? 'Cancel', 'dialog-btn', close);
+  const confirm = button(
     options.confirmLabel ?? 'Confirm',
+    `dialog-btn ${options.destructive ? 'dialog-btn-danger' : 'dialog-btn-primary'}`,
+    () => {
+      close();
+      action();
+    },
   );
-  cancel.type = confirm.type = 'button';
-  cancel.addEventListener('click', close);
-  confirm.addEventListener('click', () => {
-    close();
-    action();
-  });
   box.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') close();
   });
@@ -72,16 +69,13 @@ export function showInlineInput(prompt: string, defaultValue: string, action: (t
   field.id = 'input-layer-field';
   label.htmlFor = field.id;
   const buttons = element('div', 'dialog-actions');
-  const cancel = element('button', 'dialog-btn', 'Cancel');
-  const save = element('button', 'dialog-btn dialog-btn-primary', 'Save');
-  cancel.type = save.type = 'button';
   const submit = () => {
     const text = field.value.trim();
     close();
     action(text);
   };
-  cancel.addEventListener('click', close);
-  save.addEventListener('click', submit);
+  const cancel = button('Cancel', 'dialog-btn', close);
+  const save = button('Save', 'dialog-btn dialog-btn-primary', submit);
   field.addEventListener('focus', () => field.select());
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
