@@ -1,7 +1,9 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { nextPage, registerNavigator } from '../../frontend/reader/navigation';
 import { adoptPdf } from '../../frontend/reader/pdf/pdf-document';
+import { pdfNavigator } from '../../frontend/reader/pdf/pdf-navigator';
 import { renderPDFPage } from '../../frontend/reader/pdf/render-page';
 import { state } from '../../frontend/reader/state';
 
@@ -71,6 +73,26 @@ describe('renderPDFPage', () => {
     expect(state.currentPage).toBe(4);
     expect((document.getElementById('page-input') as HTMLInputElement).value).toBe('4');
     expect(document.querySelector('.pdf-text-layer')!.textContent).toBe('p4 ');
+  });
+
+  it('counts each of quick turns from the page asked for, and never turns past the last page', async () => {
+    registerNavigator('pdf', pdfNavigator);
+    const finishAll = async () => {
+      for (let i = 0; i < 200 && images.size > 0; i++) {
+        finishImage([...images.keys()][0]!);
+        await settle();
+      }
+    };
+    for (let i = 0; i < 5; i++) nextPage();
+    expect(state.currentPage).toBe(6);
+    await finishAll();
+    expect(shownPages()).toEqual([6]);
+
+    for (let i = 0; i < 50; i++) nextPage();
+    await finishAll();
+    expect(shownPages()).toEqual([7]);
+    expect(state.currentPage).toBe(7);
+    expect((document.getElementById('page-input') as HTMLInputElement).value).toBe('7');
   });
 
   it('shows a spread as the page and the next one, and only the last page at the end of an odd document', async () => {

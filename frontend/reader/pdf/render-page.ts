@@ -35,7 +35,8 @@ interface ShownPage {
 }
 
 /**
- * Shows a page (and the next one in spread mode). Only the newest render
+ * Shows a page (and the next one in spread mode); it is the current page
+ * from the start. Only the newest render
  * may show anything: one overtaken while its images load ends at once and
  * leaves the reading area to the newer one. The pages of a spread load at
  * the same time; each image is shown as soon as it is decoded, and the text
@@ -49,6 +50,10 @@ export async function renderPDFPage(page: number): Promise<void> {
   const turning = page !== state.currentPage;
   const zoom = state.zoom;
   if (turning) hooks.run('ttsStop');
+  // The page asked for is current at once, so a turn started while this
+  // one's image loads counts from it.
+  state.currentPage = page;
+  showPagePosition();
   removePdfPageViews();
 
   const pages = pagesToDraw(page, state.spreadMode, state.totalPages).filter((n) => !renderingPages.has(n));
@@ -66,8 +71,6 @@ export async function renderPDFPage(page: number): Promise<void> {
     shown.push(showPage(doc, load.loaded, zoom, turning));
   }
 
-  state.currentPage = page;
-  showPagePosition();
   updateProgress();
   if (shown.length === 0) return;
 
