@@ -76,11 +76,11 @@ describe('text layer', () => {
     }));
     expect(spans).toEqual([
       { text: 'Hello ', left: '144px', top: '144px', height: '24px', fontSize: '24px', transform: 'scaleX(1.6)' },
-      { text: 'world', left: '232px', top: '144px', height: '24px', fontSize: '24px', transform: 'scaleX(1.36)' },
-      { text: 'next', left: '144px', top: '180px', height: '24px', fontSize: '24px', transform: 'scaleX(1)' },
+      { text: 'world ', left: '232px', top: '144px', height: '24px', fontSize: '24px', transform: 'scaleX(1.36)' },
+      { text: 'next ', left: '144px', top: '180px', height: '24px', fontSize: '24px', transform: 'scaleX(1)' },
     ]);
-    expect(measured).toEqual(['Hello ', 'world', 'next']);
-    // A blank between lines keeps "world" and "next" apart in the selected text.
+    expect(measured).toEqual(['Hello ', 'world ', 'next ']);
+    // A blank inside each line's last word keeps "world" and "next" apart in the selected text.
     expect(layer.textContent).toBe('Hello world next ');
   });
 

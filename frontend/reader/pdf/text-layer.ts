@@ -55,8 +55,8 @@ export const measureLaidOutGlyphs: GlyphMeasure = (spans) => {
  * span covers its word's box exactly: placed and sized from the box, its
  * font as tall as the box, and its characters stretched horizontally to
  * the box width, so a selection hugs the glyphs on the page image. A blank
- * text node between lines keeps words of consecutive lines apart when the
- * selected text is read. The layer must be in the document, so the words
+ * after each line's last word keeps words of consecutive lines apart when
+ * the selected text is read. The layer must be in the document, so the words
  * can be measured.
  */
 export function buildMupdfTextLayer(
@@ -69,13 +69,19 @@ export function buildMupdfTextLayer(
   const fragment = document.createDocumentFragment();
   const placed: { span: HTMLElement; width: number }[] = [];
   for (const line of words.lines) {
+    let last: HTMLElement | null = null;
     for (const word of line) {
       const span = wordSpan(word, scale, bounds);
       if (!span) continue;
       placed.push({ span, width: (word.x1 - word.x0) * scale });
       fragment.append(span);
+      last = span;
     }
-    fragment.append(document.createTextNode(' '));
+    // The blank between lines goes inside the line's last word: a bare text
+    // node between placed spans is not laid out, so the selected text would
+    // join the two lines' words.
+    if (last && !last.textContent!.endsWith(' ')) last.textContent += ' ';
+    else if (!last) fragment.append(document.createTextNode(' '));
   }
   layer.replaceChildren(fragment);
 
