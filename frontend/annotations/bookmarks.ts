@@ -65,12 +65,11 @@ function bookmarkItem(bookmark: Bookmark): HTMLElement {
 }
 
 /** Rebuilds the bookmark section of the Notes tab: this book's bookmarks, newest first. */
-export function renderBookmarks(): void {
+export function renderBookmarks(bookmarks: Bookmark[] = currentBookBookmarks()): void {
   ensureNotesTab();
   const list = document.getElementById('bm-list');
   const title = document.getElementById('bm-section-title');
   if (!list || !title) return;
-  const bookmarks = currentBookBookmarks();
   setShown(title, bookmarks.length > 0);
   if (bookmarks.length === 0) {
     list.replaceChildren();

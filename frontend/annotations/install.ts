@@ -40,7 +40,11 @@ export function install(): void {
     disarmAnnotationModes,
     closeSearch,
     searchForWord,
-    renderNotesPanel,
+    renderNotesPanel: () => renderNotesPanel(),
+    emptyAnnotationLists: () => {
+      renderNotesPanel([]);
+      renderBookmarks([]);
+    },
     hideSelToolbar,
     applyTxtHighlights,
     highlightSearchInTxt,

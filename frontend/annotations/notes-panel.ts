@@ -96,11 +96,11 @@ function noteItem(record: Highlight): HTMLElement {
 }
 
 /** Rebuilds the Notes list: the open book's records, newest first, filtered by colour. */
-export function renderNotesPanel(): void {
+export function renderNotesPanel(bookRecords: Highlight[] = currentBookHighlights()): void {
   ensureNotesTab();
   const list = document.getElementById('notes-list');
   if (!list) return;
-  let records = currentBookHighlights();
+  let records = bookRecords;
   if (state.noteFilter !== 'all') records = records.filter((h) => colourOf(h) === state.noteFilter);
   if (records.length === 0) {
     list.replaceChildren(element('p', 'notes-empty', EMPTY_NOTES));

@@ -3,8 +3,8 @@ import { registerStartupStep } from '../shell/startup';
 import { exposeForAutomation } from './automation';
 import { computeContentHash } from './book-keys';
 import {
-  findLibraryIdByBookId,
-  findLibraryIdByContentHash,
+  findLibraryBookByKey,
+  findLibraryBookByContentHash,
   restoreStoredBytes,
   updateLibraryProgress,
 } from './library-hooks';
@@ -17,8 +17,8 @@ export function install(): void {
   loadPersisted();
   void moveFullTextsOutOfSettings().catch((error) => console.error('moving book texts failed:', error));
   registerHooks({
-    findLibraryIdByBookId,
-    findLibraryIdByContentHash,
+    findLibraryBookByKey,
+    findLibraryBookByContentHash,
     computeContentHash,
     restoreStoredBytes,
     updateLibraryProgress,

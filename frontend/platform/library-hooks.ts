@@ -1,17 +1,22 @@
+import type { LibraryMatch } from '../reader/hooks';
 import { state } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import type { HostBytes } from '../src/bridge/host-bytes';
 import { libFindByContentHash, libGet, libPut } from './library';
 import { PelioStorage } from './storage';
 
-/** Library id of the record stored under this key, if any. */
-export async function findLibraryIdByBookId(key: string): Promise<string | null> {
-  return (await libGet(key))?.id ?? null;
+const matchOf = (record: { id: string; lastPage?: number } | null | undefined): LibraryMatch | null =>
+  record ? { id: record.id, lastPage: record.lastPage ?? null } : null;
+
+/** The record stored under this key, if any. */
+export async function findLibraryBookByKey(key: string): Promise<LibraryMatch | null> {
+  return matchOf(await libGet(key));
 }
 
-/** Library id of a record with this content fingerprint, if any. */
-export async function findLibraryIdByContentHash(hash: string): Promise<string | null> {
-  return libFindByContentHash(hash);
+/** A record with this content fingerprint, if any. */
+export async function findLibraryBookByContentHash(hash: string): Promise<LibraryMatch | null> {
+  const id = await libFindByContentHash(hash);
+  return id ? matchOf((await libGet(id)) ?? { id }) : null;
 }
 
 /** Stores freshly read bytes for a library record whose stored copy was missing. */

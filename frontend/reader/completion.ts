@@ -1,10 +1,11 @@
 import { hideLoading } from '../shell/loading';
 import { nextFrames } from '../shell/timing';
 import { hooks } from './hooks';
-import { goToPage, updateStatus } from './navigation';
+import { updateStatus } from './navigation';
+import { resumeStep } from './open-resume';
 import { state } from './state';
 
-export const RESUME_DELAY_MS = 100;
+export { RESUME_DELAY_MS } from './open-resume';
 
 /**
  * The fixed steps every loader runs once its document is shown. Each loader
@@ -38,12 +39,7 @@ export function completionSteps(isCurrent: () => boolean) {
     savePrompt(): void {
       if (isCurrent() && state._pendingLibrarySave) hooks.run('showSavePrompt');
     },
-    /** I: a resume page handed to this open is consumed here. */
-    resume(): void {
-      const page = state._resumePage;
-      state._resumePage = null;
-      if (!isCurrent() || !page || page <= 1) return;
-      setTimeout(() => isCurrent() && goToPage(page), RESUME_DELAY_MS);
-    },
+    /** I: a resume page handed to (or found for) this open is consumed here. */
+    resume: () => resumeStep(isCurrent),
   };
 }

@@ -1,5 +1,11 @@
 import type { HostBytes } from '../src/bridge/host-bytes';
 
+/** A library record that an opened file belongs to, and the page its reader was on. */
+export interface LibraryMatch {
+  id: string;
+  lastPage: number | null;
+}
+
 /**
  * Operations of other parts of the reader that the open pipeline calls.
  * Each feature registers its own when it is built; a hook nobody registered
@@ -14,11 +20,13 @@ export interface ReaderHooks {
   destroyEngines(): void;
   dropBundleSandbox(): void;
   resetPanels(): void;
+  /** The Notes and bookmark lists show that there is nothing, until a document's own arrive. */
+  emptyAnnotationLists(): void;
   updateMenuState(): void;
-  /** Library id of the record stored under the file-name-and-size key, if any. */
-  findLibraryIdByBookId(key: string): Promise<string | null>;
-  /** Library id of the record with this content fingerprint, if any. */
-  findLibraryIdByContentHash(hash: string): Promise<string | null>;
+  /** The record stored under the file-name-and-size key, if any. */
+  findLibraryBookByKey(key: string): Promise<LibraryMatch | null>;
+  /** The record with this content fingerprint, if any. */
+  findLibraryBookByContentHash(hash: string): Promise<LibraryMatch | null>;
   computeContentHash(bytes: HostBytes): Promise<string | null>;
   /** Stores freshly read bytes for a library record whose stored copy was missing. */
   restoreStoredBytes(libraryId: string, bytes: HostBytes): Promise<void>;

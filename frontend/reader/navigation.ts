@@ -222,6 +222,39 @@ export function flushPositionSave(): void {
   positionSave.run();
 }
 
+/**
+ * The page an open shows first is not a reading position: written back, it
+ * would replace a later saved one before the reader is taken there. The
+ * position is saved once the reader has left that page (the resume step
+ * counts), or once it is known that nothing later is saved.
+ */
+let openingPage: { page: number | null; left: boolean } = { page: null, left: true };
+
+/** A new open begins: its first shown page is held back. */
+export function holdOpeningPage(): void {
+  cancelPositionSave();
+  openingPage = { page: null, left: false };
+}
+
+/** The saved position is not beyond the opening page: every page may be written. */
+export function releaseOpeningPage(): void {
+  if (openingPage.left) return;
+  openingPage.left = true;
+  if (openingPage.page !== null) schedulePositionSave();
+}
+
+/** Whether the reader is still on the page the open showed first. */
+export function onOpeningPage(): boolean {
+  return !openingPage.left;
+}
+
+function positionMayBeSaved(): boolean {
+  if (openingPage.left) return true;
+  if (openingPage.page === null) openingPage.page = state.currentPage;
+  else if (openingPage.page !== state.currentPage) openingPage.left = true;
+  return openingPage.left;
+}
+
 /** After every shown page: the percentage read and the delayed position save. */
 export function updateProgress(): void {
   if (state.totalPages > 0) {
@@ -229,7 +262,7 @@ export function updateProgress(): void {
     byId('progress-bar').style.width = `${percent}%`;
     byId('stat-pct').textContent = `${percent}%`;
   }
-  schedulePositionSave();
+  if (positionMayBeSaved()) schedulePositionSave();
   if (state.readingMode) hooks.run('updateReadingStripActive');
 }
 

@@ -6,10 +6,12 @@ import { hideLoading, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { FORMAT_NAMES, getFileType, type FileType } from './file-types';
-import { hooks } from './hooks';
+import { hooks, type LibraryMatch } from './hooks';
 import { EmptyDocumentError, loaderFor } from './loaders';
-import { flushPositionSave } from './navigation';
+import { flushPositionSave, holdOpeningPage } from './navigation';
+import { beginResume, resumeAtSavedPage } from './open-resume';
 import {
+  EMPTY_TITLE,
   resetReaderControls,
   restoreDefaultLayout,
   removePdfPageViews,
@@ -39,6 +41,7 @@ export function currentOpenGeneration(): number {
 /** Clears the previous document. Hand-over values in `keep` belong to the open in progress. */
 export function resetReader(keep: HandOver = {}): void {
   flushPositionSave();
+  holdOpeningPage();
   hooks.run('ttsStop');
   hooks.run('endSession');
   state._pendingLibrarySave = null;
@@ -80,13 +83,20 @@ export function resetReader(keep: HandOver = {}): void {
   state.txtCurrentPage = 1;
   state._docxHtml = null;
   resetReaderControls();
+  byId('book-title').textContent = EMPTY_TITLE;
   hooks.run('resetPanels');
+  hooks.run('emptyAnnotationLists');
   restoreDefaultLayout();
 }
 
+/** An open that cannot go on leaves the reader empty: nothing of the refused file stays on show. */
 function failOpen(message: string): void {
   hideLoading();
+  state.fileName = '';
+  state.fileType = null;
+  setBookTitle('');
   showDropZone(true);
+  hooks.run('updateMenuState');
   notify(message);
 }
 
@@ -105,6 +115,7 @@ export async function loadFile(file: DocumentFile, handOver: HandOver = {}): Pro
   const isCurrent = () => generation === openGeneration;
 
   resetReader(handOver);
+  beginResume(state._resumePage != null);
   state.fileName = file.name;
   state.fileType = type;
   const handedLibraryId = state._pendingLibraryId ?? null;
@@ -166,15 +177,19 @@ async function runLoader(
   }
 }
 
+/** The file belongs to this library record: the open is tied to it and resumes where its reader was. */
+function attachLibraryRecord(match: LibraryMatch, isCurrent: () => boolean): void {
+  state._libId = match.id;
+  hooks.run('updateMenuState');
+  resumeAtSavedPage(match.lastPage, isCurrent);
+}
+
 /** Finds the library record saved under this file's name and size. */
 function lookUpLibraryRecord(file: DocumentFile, isCurrent: () => boolean): void {
   void hooks
-    .run('findLibraryIdByBookId', bookId(file.name, file.size))
-    ?.then((id) => {
-      if (id && isCurrent()) {
-        state._libId = id;
-        hooks.run('updateMenuState');
-      }
+    .run('findLibraryBookByKey', bookId(file.name, file.size))
+    ?.then((match) => {
+      if (match && isCurrent()) attachLibraryRecord(match, isCurrent);
     })
     .catch((error) => console.error('library lookup failed:', error));
 }
@@ -198,11 +213,8 @@ function fingerprint(bytes: HostBytes, isCurrent: () => boolean): void {
       if (!hash || !isCurrent()) return;
       state._contentHash = hash;
       if (state._libId) return;
-      const id = await hooks.run('findLibraryIdByContentHash', hash);
-      if (id && isCurrent() && !state._libId) {
-        state._libId = id;
-        hooks.run('updateMenuState');
-      }
+      const match = await hooks.run('findLibraryBookByContentHash', hash);
+      if (match && isCurrent() && !state._libId) attachLibraryRecord(match, isCurrent);
     })
     .catch((error) => console.error('fingerprint failed:', error));
 }

@@ -1,9 +1,14 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { install as installAnnotations } from '../../frontend/annotations/install';
+import { EMPTY_NOTES } from '../../frontend/annotations/notes-panel';
+import { completionSteps } from '../../frontend/reader/completion';
+import { nextPage, registerNavigator, updateProgress } from '../../frontend/reader/navigation';
+import { EMPTY_TITLE } from '../../frontend/reader/reader-view';
 import type { DocumentFile } from '../../frontend/platform/document-file';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-import { registerHooks } from '../../frontend/reader/hooks';
+import { hooks, registerHooks } from '../../frontend/reader/hooks';
 import { registerLoader } from '../../frontend/reader/loaders';
 import { loadFile, MSG_EMPTY, MSG_TOO_LARGE, MSG_UNREADABLE, MSG_UNSUPPORTED } from '../../frontend/reader/open-pipeline';
 import { state } from '../../frontend/reader/state';
@@ -45,7 +50,7 @@ describe('loadFile', () => {
   ])('shows the drop zone again when the file %s', async (_case, read, message) => {
     await loadFile(file('my_great-bookTitle.pdf', 5, read));
     expect(toast()).toBe(message);
-    expect(title()).toBe('My Great Book Title');
+    expect(title()).toBe(EMPTY_TITLE);
     expect(dropZoneShown()).toBe(true);
     expect(document.getElementById('loading-overlay')!.classList.contains('visible')).toBe(false);
   });
@@ -63,7 +68,9 @@ describe('loadFile', () => {
       if (isCurrent()) written.push(opened.name);
     });
     let finishSlowRead: (value: HostBytes) => void = () => undefined;
-    registerHooks({ findLibraryIdByBookId: async (key) => (key.startsWith('first') ? 'lib-first' : null) });
+    registerHooks({
+      findLibraryBookByKey: async (key: string) => (key.startsWith('first') ? { id: 'lib-first', lastPage: 4 } : null),
+    });
 
     const first = loadFile(file('first.fb2', 5, () => new Promise((resolve) => (finishSlowRead = resolve))));
     const second = loadFile(file('second.fb2', 6, () => bytes(6)));
@@ -85,5 +92,76 @@ describe('loadFile', () => {
     await loadFile(file('b.md', 4, () => bytes(4)));
     expect(state._libId).toBeNull();
     expect(state._resumePage).toBeNull();
+  });
+});
+
+describe('after a reset, until the new document arrives', () => {
+  beforeAll(() => installAnnotations());
+
+  it('shows no trace of the previous book, also when the new file is refused', async () => {
+    document.getElementById('book-title')!.textContent = 'Previous Book';
+    Object.assign(state, { fileName: 'previous.pdf', _contentHash: 'prev' });
+    state.highlights = [{ id: 1, bookKey: 'prev', text: 'an old note', color: 'yellow', page: 1 }];
+    state.bookmarks = [{ id: 2, bookKey: 'prev', label: 'old mark', page: 3, fileType: 'pdf' }];
+    hooks.run('restoreHighlights');
+    expect(document.getElementById('notes-list')!.textContent).toContain('an old note');
+
+    await loadFile(file('refused.cbz', 5, () => bytes(5)));
+    expect(title()).toBe(EMPTY_TITLE);
+    expect(document.getElementById('notes-list')!.textContent).toBe(EMPTY_NOTES);
+    expect(document.getElementById('bm-list')!.children).toHaveLength(0);
+    expect(document.getElementById('bm-section-title')!.classList.contains('hidden')).toBe(true);
+  });
+});
+
+describe('opening a book of the library by its file', () => {
+  const shown: number[] = [];
+  const writes: number[] = [];
+  let finishLookup: (page: number) => void = () => undefined;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    shown.length = 0;
+    writes.length = 0;
+    registerNavigator('text', {
+      show: (n) => {
+        shown.push(n);
+        state.currentPage = n;
+        updateProgress();
+      },
+    });
+    // Shows page 1 of 10, then runs the resume step, as every loader does.
+    registerLoader('fb2', async ({ isCurrent }) => {
+      state.totalPages = 10;
+      state.currentPage = 1;
+      updateProgress();
+      completionSteps(isCurrent).resume();
+    });
+    registerHooks({ updateLibraryProgress: async ({ page: p }) => void writes.push(p) });
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    { found: 'at once', saved: 7, handed: null, moved: false, shows: [7], writes: [7] },
+    { found: 'after the book is shown', saved: 7, handed: null, moved: false, shows: [7], writes: [7] },
+    { found: 'after the reader moved', saved: 7, handed: null, moved: true, shows: [2], writes: [2] },
+    { found: 'at once', saved: 1, handed: null, moved: false, shows: [], writes: [1] },
+    { found: 'at once', saved: 3, handed: 7, moved: false, shows: [7], writes: [7] },
+  ])('record at page $saved found $found (handed $handed, moved $moved)', async (c) => {
+    registerHooks({
+      findLibraryBookByKey: (key: string) =>
+        c.found === 'at once'
+          ? Promise.resolve({ id: key, lastPage: c.saved })
+          : new Promise((resolve) => (finishLookup = (page) => resolve({ id: key, lastPage: page }))),
+    });
+    await loadFile(file('saved.fb2', 9, () => bytes(9)), c.handed ? { _resumePage: c.handed } : {});
+    await vi.advanceTimersByTimeAsync(500);
+    if (c.moved) nextPage();
+    if (c.found !== 'at once') finishLookup(c.saved);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(shown).toEqual(c.shows);
+    await vi.advanceTimersByTimeAsync(10_000);
+    // The page the open showed first is never written over the saved one.
+    expect(writes).toEqual(c.writes);
   });
 });
