@@ -14,6 +14,9 @@ import {
   zoomOut,
 } from '../../frontend/reader/navigation';
 import { setFontSize } from '../../frontend/reader/font-size/install';
+import { onRelocated } from '../../frontend/reader/epub/relocation';
+import { adjacentSection, turnToSection } from '../../frontend/reader/epub/section-turns';
+import { startSession } from '../../frontend/reader/epub/session';
 import { state } from '../../frontend/reader/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
@@ -111,5 +114,65 @@ describe('progress and the delayed position save', () => {
       { libraryId: 'book-a', page: 5 },
       { libraryId: 'book-b', page: 2 },
     ]);
+  });
+});
+
+describe('EPUB section turns', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const SECTIONS = 12;
+
+  it('moves one section per quick turn, shows one section at a time and never passes the last', async () => {
+    const displays: number[] = [];
+    const finish: (() => void)[] = [];
+    let running = 0;
+    let overlapped = false;
+    const spine = Array.from({ length: SECTIONS }, (_, i) => ({ href: `s${i}.xhtml`, idref: `s${i}`, mediaType: '', linear: true, index: i }));
+    const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc: [], entries: {}, cover: null }, () => true);
+    session.book = { sections: spine.map((item) => ({ id: item.href })) } as never;
+    session.view = {
+      renderer: {
+        goTo: ({ index }: { index: number }) => {
+          displays.push(index);
+          overlapped ||= ++running > 1;
+          return new Promise<void>((resolve) =>
+            finish.push(() => {
+              running--;
+              // The renderer reports every section it shows, also one passed through.
+              onRelocated(session, { section: { current: index, total: SECTIONS } });
+              resolve();
+            }),
+          );
+        },
+      },
+    } as never;
+    Object.assign(state, { fileType: 'epub', currentPage: 1, totalPages: SECTIONS });
+    const next = () => {
+      const index = adjacentSection(session, 1);
+      if (index !== null) void turnToSection(session, index);
+    };
+    const finishAll = async () => {
+      while (finish.length > 0) {
+        finish.shift()!();
+        await settle();
+      }
+    };
+
+    for (let i = 0; i < 5; i++) next();
+    expect(state.currentPage).toBe(6);
+    // The first display ends (reporting section 2) while the reader is on the way to 6.
+    finish.shift()!();
+    await settle();
+    next();
+    expect(state.currentPage).toBe(7);
+    await finishAll();
+    expect(displays).toEqual([1, 5, 6]);
+    expect(state.currentPage).toBe(7);
+
+    for (let i = 0; i < 50; i++) next();
+    await finishAll();
+    expect(displays.at(-1)).toBe(SECTIONS - 1);
+    expect(state.currentPage).toBe(SECTIONS);
+    expect((document.getElementById('page-input') as HTMLInputElement).value).toBe(String(SECTIONS));
+    expect(overlapped).toBe(false);
   });
 });

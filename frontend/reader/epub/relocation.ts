@@ -6,6 +6,7 @@ import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../state';
 import { applyEpubStyles } from './theme';
 import { forceEpubSingleColumn } from './single-column';
+import { sectionAskedFor } from './section-turns';
 import { isLive, later, type EpubSession, type SpineItem } from './session';
 import { markActiveTocEntries, withoutFragment } from './toc';
 
@@ -36,6 +37,9 @@ export function onRelocated(session: EpubSession, detail: RelocateDetail): void 
     const startPath = startPathOf(session, detail);
     const spine = session.opened.spine;
     const index = spine.length > 0 ? spineIndexOf(spine, startPath) : -1;
+    // A section passed through on the way to the one asked for is not the reader's place.
+    const asked = sectionAskedFor(session);
+    if (asked !== null && asked !== index) return;
     if (index >= 0) {
       state.currentPage = index + 1;
       state.totalPages = spine.length;
