@@ -1,4 +1,4 @@
-import { attrSelector } from './text-marker';
+import { attrSelector, blockOf, isElementNamed } from './text-marker';
 import { HL_ATTR, highlightMark, MIN_PAINTED_LENGTH } from './highlight-painting';
 import { colourOf, currentBookHighlights } from './records';
 
@@ -11,6 +11,7 @@ import { colourOf, currentBookHighlights } from './records';
 const PRE_CHECK_LENGTH = 20;
 const FALLBACK_LENGTHS = [120, 60, 30];
 const WHITE_SPACE = /\s/;
+const LINE_BREAK = new Set(['BR']);
 const collapse = (text: string) => text.replace(/\s+/g, ' ');
 /** Lower case that keeps every offset: a character whose lower case has another length stays as it is. */
 export const lowerInPlace = (text: string) =>
@@ -25,11 +26,12 @@ export function reapplyEpubHighlightsIn(docs: Iterable<Document>): void {
   if (records.length === 0) return;
   for (const doc of docs) {
     try {
-      const bodyText = doc.body?.textContent;
-      if (!bodyText) continue;
+      if (!doc.body) continue;
+      const bodyText = lowerInPlace(collapse(textPieces(doc.body).joined));
+      if (!bodyText.trim()) continue;
       for (const record of records) {
         if (record.text.length < MIN_PAINTED_LENGTH) continue;
-        if (!bodyText.includes(record.text.slice(0, PRE_CHECK_LENGTH))) continue;
+        if (!bodyText.includes(lowerInPlace(collapse(record.text.slice(0, PRE_CHECK_LENGTH))))) continue;
         highlightTextInDoc(doc, record.text, colourOf(record), String(record.id));
       }
     } catch (error) {
@@ -44,15 +46,33 @@ interface Piece {
   end: number;
 }
 
+/**
+ * The body's text nodes joined, with their places in the joined text. Where
+ * the reader sees a line break (a block's edge, a line break element) and
+ * the document has no white space, a blank that belongs to no node is put
+ * in, so a passage selected across lines is found again.
+ */
 function textPieces(body: HTMLElement): { pieces: Piece[]; joined: string } {
-  const walker = body.ownerDocument.createTreeWalker(body, 0x4);
+  const walker = body.ownerDocument.createTreeWalker(body, 0x1 | 0x4 /* elements and text */);
   const pieces: Piece[] = [];
   let joined = '';
-  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
-    const parent = node.parentElement;
-    if (!node.data || parent?.closest(`script, style, [${HL_ATTR}]`)) continue;
-    pieces.push({ node, start: joined.length, end: joined.length + node.data.length });
-    joined += node.data;
+  let lastBlock: Node | null = null;
+  let pendingBreak = false;
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.nodeType === 1) {
+      if (isElementNamed(node, LINE_BREAK)) pendingBreak = true;
+      continue;
+    }
+    const text = node as Text;
+    const parent = text.parentElement;
+    if (!text.data || parent?.closest(`script, style, [${HL_ATTR}]`)) continue;
+    const block = blockOf(text, body);
+    const lineBreak = pendingBreak || (lastBlock !== null && block !== lastBlock);
+    if (lineBreak && joined !== '' && !WHITE_SPACE.test(joined[joined.length - 1]!) && !WHITE_SPACE.test(text.data[0]!)) joined += ' ';
+    pendingBreak = false;
+    lastBlock = block;
+    pieces.push({ node: text, start: joined.length, end: joined.length + text.data.length });
+    joined += text.data;
   }
   return { pieces, joined };
 }

@@ -53,13 +53,23 @@ export interface FoldedText {
   sources: (Source | null)[];
 }
 
-function blockOf(node: Node, root: Node): Node {
+/** The nearest block element around `node` inside `root` (else `root`): text in two blocks reads as two lines. */
+export function blockOf(node: Node, root: Node): Node {
   let at: Node | null = node.parentNode;
   while (at && at !== root) {
-    if (at instanceof Element && BLOCKS.has(at.tagName)) return at;
+    if (isElementNamed(at, BLOCKS)) return at;
     at = at.parentNode;
   }
   return root;
+}
+
+/**
+ * Whether `node` is an element with one of `names` (upper case). Checked by
+ * node type and local name, so it holds for the elements of a book's frame
+ * (another realm) and of XHTML documents (lower-case tag names) alike.
+ */
+export function isElementNamed(node: Node, names: ReadonlySet<string>): node is Element {
+  return node.nodeType === 1 && names.has((node as Element).localName.toUpperCase());
 }
 
 function isSkipped(node: Node, root: Node): boolean {

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { applyTxtHighlights } from '../../frontend/annotations/highlight-painting';
-import { highlightTextInDoc } from '../../frontend/annotations/epub-painting';
+import { highlightTextInDoc, reapplyEpubHighlightsIn } from '../../frontend/annotations/epub-painting';
 import { renderNotesPanel } from '../../frontend/annotations/notes-panel';
 import { belongsToCurrentBook, bookmarkBelongs } from '../../frontend/annotations/records';
 import { highlightSearchInTxt } from '../../frontend/annotations/search-marks';
@@ -163,6 +163,21 @@ describe('painting into an EPUB section document', () => {
     for (let i = 0; i < 2; i++) highlightTextInDoc(doc, 'some words', 'blue', '7');
     expect(marked(doc, '[data-pelio-hl="7"]')).toEqual(['Some  ', 'Words']);
     expect(doc.querySelector<HTMLElement>('[data-pelio-hl]')!.style.cssText).toContain('!important');
+  });
+
+  it.each([
+    ['paragraphs with nothing between them', '<p>the end of one line.</p><p>Start of the next</p>', 'line. Start of'],
+    ['a line break element', '<p>first line<br/>second line</p>', 'line second'],
+    ['a selection that kept the line break', '<p>first line</p>\n<p>second line</p>', 'line\n\nsecond'],
+  ])('finds a passage across lines: %s', (_case, html, text) => {
+    // Book sections are XHTML: lower-case element names, elements of another window.
+    const doc = new DOMParser().parseFromString(
+      `<html xmlns="http://www.w3.org/1999/xhtml"><body>${html}</body></html>`,
+      'application/xhtml+xml',
+    );
+    state.highlights = [record(text, { id: 9 })];
+    reapplyEpubHighlightsIn([doc]);
+    expect(marked(doc, '[data-pelio-hl="9"]').join(' ').replace(/\s+/g, ' ')).toBe(text.replace(/\s+/g, ' '));
   });
 
   it('falls back to the longest matching prefix', () => {
