@@ -8,22 +8,28 @@ namespace {
 
 constexpr size_t kNoMatch = std::u16string_view::npos;
 
+bool is_blank_char(char16_t c) { return is_js_space(c) && !is_line_terminator(c); }
+
+// What an upper-case heading line may hold after its first capital.
+bool is_capitals_char(char16_t c) {
+  return is_ascii_upper(c) || is_ascii_digit(c) || is_blank_char(c) || c == u'.' || c == u',' || c == u'\'' ||
+         c == u'-' || c == u':';
+}
+
+char16_t ascii_lower(char16_t c) { return is_ascii_upper(c) ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+// A heading is a whole line that stands alone: it begins the text or
+// follows a blank line, and what matched runs to the end of its line.
 class HeadingScanner {
  public:
   explicit HeadingScanner(std::u16string_view text) : t_(text) {}
 
   // End of the heading that starts at line start `p`, or kNoMatch.
   size_t match_at(size_t p) const {
-    const char16_t c = t_[p];
-    if (c == u'c') return keyword_line(p, u"chapter", &is_word_char);
-    if (c == u'p') return keyword_line(p, u"part", &is_word_char);
-    if (c == u's') return keyword_line(p, u"section", &is_ascii_digit);
-    if (is_ascii_digit(c)) return numbered_line(p);
-    if (is_ascii_upper(c)) return capitals_line(p);
-    return kNoMatch;
+    if (p >= t_.size() || !follows_blank_line(p)) return kNoMatch;
+    const size_t end = pattern_end(p);
+    return end != kNoMatch && is_line_end(end) ? end : kNoMatch;
   }
-
-  bool is_line_start(size_t p) const { return p == 0 || is_line_terminator(t_[p - 1]); }
 
   size_t next_line_start(size_t p) const {
     while (p < t_.size() && !is_line_terminator(t_[p])) ++p;
@@ -31,30 +37,63 @@ class HeadingScanner {
   }
 
  private:
+  size_t pattern_end(size_t p) const {
+    const char16_t c = ascii_lower(t_[p]);
+    size_t end = kNoMatch;
+    if (c == u'c') end = keyword_line(p, u"chapter", &is_word_char);
+    else if (c == u'p') end = keyword_line(p, u"part", &is_word_char);
+    else if (c == u's') end = keyword_line(p, u"section", &is_ascii_digit);
+    if (end != kNoMatch) return end;
+    if (is_ascii_digit(t_[p])) return numbered_line(p);
+    if (is_ascii_upper(t_[p])) return capitals_line(p);
+    return kNoMatch;
+  }
+
+  bool is_line_end(size_t p) const { return p == t_.size() || is_line_terminator(t_[p]); }
+
+  // The text's first line, or the line before holds only blanks.
+  bool follows_blank_line(size_t p) const {
+    if (p == 0) return true;
+    size_t q = p - 1;  // the terminator of the line before
+    if (t_[q] == u'\n' && q > 0 && t_[q - 1] == u'\r') --q;
+    for (; q > 0; --q) {
+      const char16_t c = t_[q - 1];
+      if (is_line_terminator(c)) return true;
+      if (!is_blank_char(c)) return false;
+    }
+    return true;
+  }
+
   size_t skip(size_t p, bool (*cls)(char16_t)) const {
     while (p < t_.size() && cls(t_[p])) ++p;
     return p;
   }
-  static bool is_space(char16_t c) { return is_js_space(c); }
   static bool not_line_end(char16_t c) { return !is_line_terminator(c); }
 
-  // keyword \s+ <one or more of cls> .*
+  bool keyword_at(size_t p, std::u16string_view keyword) const {
+    if (t_.size() - p < keyword.size()) return false;
+    for (size_t i = 0; i < keyword.size(); ++i)
+      if (ascii_lower(t_[p + i]) != keyword[i]) return false;
+    return true;
+  }
+
+  // keyword (any case) blanks <one or more of cls> <rest of the line>
   size_t keyword_line(size_t p, std::u16string_view keyword, bool (*cls)(char16_t)) const {
-    if (t_.substr(p, keyword.size()) != keyword) return kNoMatch;
+    if (!keyword_at(p, keyword)) return kNoMatch;
     size_t q = p + keyword.size();
-    const size_t after_space = skip(q, &is_space);
+    const size_t after_space = skip(q, &is_blank_char);
     if (after_space == q) return kNoMatch;
     q = skip(after_space, cls);
     if (q == after_space) return kNoMatch;
     return skip(q, &not_line_end);
   }
 
-  // \d+ \. \s+ [A-Z] .{3,60}
+  // digits "." blanks [A-Z] and 3 to 60 further characters
   size_t numbered_line(size_t p) const {
     size_t q = skip(p, &is_ascii_digit);
     if (q >= t_.size() || t_[q] != u'.') return kNoMatch;
     const size_t after_dot = q + 1;
-    q = skip(after_dot, &is_space);
+    q = skip(after_dot, &is_blank_char);
     if (q == after_dot || q >= t_.size() || !is_ascii_upper(t_[q])) return kNoMatch;
     const size_t rest = q + 1;
     size_t n = 0;
@@ -62,17 +101,12 @@ class HeadingScanner {
     return n >= 3 ? rest + n : kNoMatch;
   }
 
-  // [A-Z] [A-Z\s]{4,40} $   (the longest repetition that ends at a line end)
+  // [A-Z] followed by 4 to 40 capitals, digits, blanks or . , ' - :
   size_t capitals_line(size_t p) const {
     const size_t rest = p + 1;
     size_t run = 0;
-    while (run < 40 && rest + run < t_.size() && (is_ascii_upper(t_[rest + run]) || is_js_space(t_[rest + run])))
-      ++run;
-    for (size_t k = run; k >= 4; --k) {
-      const size_t end = rest + k;
-      if (end == t_.size() || is_line_terminator(t_[end])) return end;
-    }
-    return kNoMatch;
+    while (run < 40 && rest + run < t_.size() && is_capitals_char(t_[rest + run])) ++run;
+    return run >= 4 ? rest + run : kNoMatch;
   }
 
   std::u16string_view t_;
@@ -95,7 +129,7 @@ std::vector<TextSpan> find_heading_matches(std::u16string_view text) {
       continue;
     }
     matches.push_back({p, end});
-    p = scanner.is_line_start(end) ? end : scanner.next_line_start(end);
+    p = scanner.next_line_start(end);
   }
   return matches;
 }

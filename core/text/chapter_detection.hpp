@@ -21,14 +21,14 @@ struct Chapter {
   std::optional<std::string> text;
 };
 
-// Heading lines, left to right, without overlap. Each match begins at the
-// start of a line and is one of:
-//   "chapter" \s+ \w+ <rest of line>
-//   "part" \s+ \w+ <rest of line>
-//   "section" \s+ \d+ <rest of line>
-//   \d+ "." \s+ [A-Z] followed by 3 to 60 characters of the line
-//   [A-Z] followed by 4 to 40 of [A-Z] or white space, ending at a line end
-// Keywords are lower case exactly; \s may run across line breaks.
+// Heading lines, left to right. A heading is a whole line that begins the
+// text or follows a blank line, and is one of:
+//   "chapter" blanks \w+ <rest of line>
+//   "part" blanks \w+ <rest of line>
+//   "section" blanks \d+ <rest of line>
+//   \d+ "." blanks [A-Z] followed by 3 to 60 characters, then the line end
+//   [A-Z] followed by 4 to 40 of [A-Z0-9 . , ' - :] or blanks, then the line end
+// Keywords match in any case. Blanks never run across a line break.
 std::vector<TextSpan> find_heading_matches(std::u16string_view text);
 
 // One chapter per 3000 words, titled "Section N".

@@ -29,14 +29,19 @@ Json chapters_json(const std::vector<Chapter>& chapters) {
   return out;
 }
 
-Json toc_json(const std::vector<Chapter>& chapters, size_t page_count) {
+Json toc_json(const std::vector<ContentsEntry>& entries) {
+  Json out = Json::array();
+  for (const ContentsEntry& entry : entries) out.push_back({{"label", entry.label}, {"page", entry.page}});
+  return out;
+}
+
+// Word chapters are shared out by length, so their place in the text says
+// nothing about their page: they stay at pages proportional to their rank.
+Json rank_toc_json(const std::vector<Chapter>& chapters, size_t page_count) {
   std::vector<std::string> titles;
   titles.reserve(chapters.size());
   for (const Chapter& chapter : chapters) titles.push_back(chapter.title);
-  Json out = Json::array();
-  for (const ContentsEntry& entry : contents_entries(titles, static_cast<int>(page_count)))
-    out.push_back({{"label", entry.label}, {"page", entry.page}});
-  return out;
+  return toc_json(contents_entries(titles, static_cast<int>(page_count)));
 }
 
 Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
@@ -47,7 +52,7 @@ Json layout_json(std::string_view utf8) {
   return {{"title", optional_json(layout.title)},
           {"chapters", chapters_json(layout.chapters)},
           {"pages", spans_json(layout.pages)},
-          {"toc", toc_json(layout.chapters, layout.pages.size())}};
+          {"toc", toc_json(contents_entries_at(layout.chapters, layout.pages))}};
 }
 
 std::string_view problem_name(DocxDocument::Problem problem) {
@@ -70,7 +75,7 @@ Json docx_json(DocxDocument document) {
           {"pageKind", has_html ? "html" : "txt"},
           {"pages", spans_json(document.pages)},
           {"chapters", chapters_json(document.chapters)},
-          {"toc", toc_json(document.chapters, document.pages.size())}};
+          {"toc", rank_toc_json(document.chapters, document.pages.size())}};
 }
 
 }  // namespace

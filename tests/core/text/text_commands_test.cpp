@@ -29,7 +29,7 @@ class TextCommands : public ::testing::Test {
 TEST_F(TextCommands, TextLoadGivesPagesChaptersAndContentsInUtf16Offsets) {
   std::string text = "\xF0\x9F\x93\x96 My Book\n\nCHAPTER ONE\n";
   for (int i = 0; i < 700; ++i) text += "word ";
-  text += "\nCHAPTER TWO\nthe end\n";
+  text += "\n\nCHAPTER TWO\nthe end\n";
   const Json result = invoke("text_load", {{"blobId", add_blob("\xEF\xBB\xBF" + text)}});
   EXPECT_FALSE(result["blank"].get<bool>());
   EXPECT_EQ(result["text"], text);

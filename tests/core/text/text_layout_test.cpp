@@ -68,26 +68,36 @@ struct HeadingCase {
   std::vector<std::string> titles;
 };
 
-TEST(ChapterDetection, RecognisesTheFivePatternsExactlyAsWritten) {
+TEST(ChapterDetection, RecognisesHeadingLinesThatStandAlone) {
   const std::vector<HeadingCase> cases = {
-      {"Chapter 1\ntext", {}},                          // keyword is lower case only
-      {"CHAPTER 1.\ntext", {}},                         // capitals must run to the line end
+      {"Chapter 1\ntext", {"Chapter 1"}},                 // keywords in any case
+      {"CHAPTER IV.\ntext", {"CHAPTER IV."}},
       {"CHAPTER ONE\ntext", {"CHAPTER ONE"}},
       {"part two\ntext", {"part two"}},
+      {"PART II\ntext", {"PART II"}},
       {"chapter 7: The Storm\ntext", {"chapter 7: The Storm"}},
       {"1. Introduction\ntext", {"1. Introduction"}},
-      {"1. Abc\ntext", {}},                              // fewer than 3 characters after the capital
-      {"section 12 The End\nx", {"section 12 The End"}},
-      {"section twelve\nx", {}},                         // section needs digits
-      {"chapterX one\nx", {}},                           // white space must follow the keyword
-      {"  chapter one\nx", {}},                          // only at the start of a line
+      {"1. Abc\ntext", {}},                                // fewer than 3 characters after the capital
+      {"Section 12 The End\nx", {"Section 12 The End"}},
+      {"section twelve\nx", {}},                           // section needs digits
+      {"chapterX one\nx", {}},                             // a blank must follow the keyword
+      {"  chapter one\nx", {}},                            // only at the start of a line
       {"we read chapter one\nx", {}},
-      {"ABCD\nx", {}},                                   // capital plus 4 more needed
+      {"ABCD\nx", {}},                                     // capital plus 4 more needed
       {"ABCDE\nx", {"ABCDE"}},
-      {"chapter\n\none two\nx", {"chapter\n\none two"}},  // \s runs across line breaks
-      {"x\r\nPART\r\npart one\r\n", {"PART", "part one"}},
-      // Matches never overlap: the capitals run through the next line.
-      {"CHAPTER ONE\nTHE BEGINNING\ntext", {"CHAPTER ONE\nTHE BEGINNING"}},
+      {"ADVENTURE II. THE RED-HEADED LEAGUE\n\nx", {"ADVENTURE II. THE RED-HEADED LEAGUE"}},
+      {"MR. O'BRIEN, 1858: A TALE\nx", {"MR. O'BRIEN, 1858: A TALE"}},
+      {"ABCDE!\nx", {}},                                   // other punctuation is not a heading
+      {"chapter\n\none two\nx", {}},                       // a heading is one line
+      // Lines inside a paragraph never start a chapter.
+      {"He turned, and\npart of his face was hidden.\n", {}},
+      {"She sang in\n1858. Contralto parts were rare then.\n", {}},
+      {"THE END\nOF ALL\n", {"THE END"}},
+      // A blank line before may hold blanks, and lines may end in CR LF.
+      {"x\r\n \t\r\nPART ONE\r\nmore\r\n\r\nPART TWO\r\n", {"PART ONE", "PART TWO"}},
+      // The match must reach the line end.
+      {"1. A" "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n", {}},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQ\n", {}},  // capital plus 42
   };
   for (const HeadingCase& c : cases) {
     const std::u16string text = u16(c.text);
@@ -99,27 +109,58 @@ TEST(ChapterDetection, RecognisesTheFivePatternsExactlyAsWritten) {
   }
 }
 
-TEST(ChapterDetection, NumberedHeadingTakesAtMostSixtyCharactersOfItsLine) {
-  const std::u16string text = u16("1. A" + std::string(70, 'b') + "\n");
-  const auto matches = find_heading_matches(text);
+TEST(ChapterDetection, GutenbergStyleTextListsItsRealHeadingsAtTheirOwnPages) {
+  // Front matter, a contents list, then chapters whose bodies run over
+  // several 600-word pages and hold lines that look like headings.
+  std::string text = "The Adventures of Test\n\nby Nobody\n\nCONTENTS\n\nI. A Scandal\nII. The League\n\n";
+  const std::vector<std::string> headings = {"ADVENTURE I. A SCANDAL IN BOHEMIA", "ADVENTURE II. THE RED-HEADED LEAGUE",
+                                             "Chapter 3", "CHAPTER IV."};
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < headings.size(); ++i) {
+    starts.push_back(util::utf8_to_utf16(text).size());
+    text += headings[i] + "\n\n";
+    text += words(700 + 400 * i) + " and\npart of his face was hidden.\n";
+    text += "She sang in\n1858. Contralto parts were rare then.\n\n";
+  }
+  const std::u16string u = u16(text);
+  const PlainTextLayout layout = layout_plain_text(u);
+  std::vector<std::string> titles;
+  for (const Chapter& c : layout.chapters) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"CONTENTS", headings[0], headings[1], headings[2], headings[3]}));
+
+  const auto entries = contents_entries_at(layout.chapters, layout.pages);
+  ASSERT_EQ(entries.size(), layout.chapters.size());
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const TextSpan page = layout.pages[entries[i].page - 1];
+    EXPECT_LE(page.start, starts[i - 1]) << titles[i];
+    EXPECT_LT(starts[i - 1], page.end) << titles[i];
+  }
+  EXPECT_EQ(entries[0].page, 1);
+  EXPECT_GT(entries.back().page, entries[1].page + 2);
+}
+
+TEST(ChapterDetection, NumberedHeadingHoldsAtMostSixtyCharactersAfterItsCapital) {
+  const std::u16string fits = u16("1. A" + std::string(60, 'b') + "\n");
+  const auto matches = find_heading_matches(fits);
   ASSERT_EQ(matches.size(), 1u);
   EXPECT_EQ(matches[0].end - matches[0].start, 4u + 60u);
+  EXPECT_TRUE(find_heading_matches(u16("1. A" + std::string(61, 'b') + "\n")).empty());  // a sentence, not a heading
 }
 
 TEST(ChapterDetection, ChaptersRunFromHeadingToHeadingWithUtf16Positions) {
-  const std::u16string text = u16("\xF0\x9F\x98\x80 front matter\nchapter one\nfirst\nchapter two  \nsecond\n");
+  const std::u16string text = u16("\xF0\x9F\x98\x80 front matter\n\nchapter one\nfirst\n\nchapter two  \nsecond\n");
   const auto chapters = detect_chapters(text);
   ASSERT_EQ(chapters.size(), 2u);
   EXPECT_EQ(chapters[0].title, "chapter one");
-  EXPECT_EQ(chapters[0].pos, 16u);  // the emoji counts two code units
-  EXPECT_EQ(u8(text.substr(chapters[0].pos, chapters[0].end - chapters[0].pos)), "chapter one\nfirst\n");
+  EXPECT_EQ(chapters[0].pos, 17u);  // the emoji counts two code units
+  EXPECT_EQ(u8(text.substr(chapters[0].pos, chapters[0].end - chapters[0].pos)), "chapter one\nfirst\n\n");
   EXPECT_EQ(chapters[1].title, "chapter two");
   EXPECT_EQ(chapters[1].end, text.size());
   EXPECT_FALSE(chapters[0].text.has_value());
 }
 
 TEST(ChapterDetection, TitlesAreCutToSixtyCharacters) {
-  const std::u16string text = u16("chapter " + std::string(80, 'x') + "\nbody\nchapter two\n");
+  const std::u16string text = u16("chapter " + std::string(80, 'x') + "\nbody\n\nchapter two\n");
   EXPECT_EQ(detect_chapters(text)[0].title.size(), 60u);
 }
 
