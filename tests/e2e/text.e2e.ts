@@ -154,7 +154,7 @@ describe('text documents', () => {
       expect(await browser.$('button=← Previous').isEnabled()).toBe(false);
       expect(await tocEntries(browser)).toEqual([
         ['chapter one The Lamp', '1'],
-        ['chapter two The Storm', '3'],
+        ['chapter two The Storm', '2'],
       ]);
 
       await browser.$('button=Next →').click();
@@ -163,13 +163,48 @@ describe('text documents', () => {
       expect(await text(browser, '#stat-pct')).toBe('67%');
       expect(await browser.$('button=← Previous').isEnabled()).toBe(true);
 
-      await (await browser.$$('#toc-list .toc-item'))[1]!.click();
+      await browser.$('button=Next →').click();
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 3 of 3');
       expect(await browser.$('button=Next →').isEnabled()).toBe(false);
-      // The last page holds the end of the book (the entry's page follows its rank, not its offset).
+      // The last page holds the end of the book.
       const page3 = ((await text(browser, '#txt-viewer .txt-page-content')) ?? '').replace(/\s+/g, '');
       expect(page3.length).toBeGreaterThan(100);
       expect(book.replace(/\s+/g, '').endsWith(page3)).toBe(true);
+
+      // A contents entry shows the page that holds its chapter.
+      await (await browser.$$('#toc-list .toc-item'))[1]!.click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 3');
+      expect(await text(browser, '#txt-viewer .txt-page-content')).toContain('chapter two The Storm');
+    });
+  });
+
+  it('lists the real headings of a Gutenberg-style text, each at its own page, and stops at the last page', async () => {
+    const chapter = (heading: string, words: number) =>
+      `${heading}\n\n${prose(words)} and\npart of his face was hidden in the shade.\nShe sang it in\n1858. Contralto parts were rare then.\n\n`;
+    const headings = ['ADVENTURE I. A SCANDAL IN BOHEMIA', 'ADVENTURE II. THE RED-HEADED LEAGUE', 'Chapter 3', 'CHAPTER IV.'];
+    const book =
+      'The Project Gutenberg eBook of Test Adventures\n\nCONTENTS\n\nI. A Scandal in Bohemia\nII. The Red-Headed League\n\n' +
+      headings.map((heading, i) => chapter(heading, 900 + 500 * i)).join('');
+    await openFile('adventures.txt', book, async (browser) => {
+      await waitShown(browser, '.txt-nav');
+      const entries = await tocEntries(browser);
+      expect(entries.map(([label]) => label)).toEqual(['CONTENTS', ...headings]);
+      const total = Number((await text(browser, '#page-total'))?.replace('/ ', ''));
+      expect(total).toBeGreaterThan(8);
+      for (const [i, heading] of headings.entries()) {
+        const page = entries[i + 1]![1];
+        await (await browser.$$('#toc-list .toc-item'))[i + 1]!.click();
+        await browser.waitUntil(async () => (await navLabel(browser)) === `Page ${page} of ${total}`);
+        expect(await text(browser, '#txt-viewer .txt-page-content')).toContain(heading);
+      }
+
+      // Fifty clicks on "Next page" near the end stop on the last page.
+      await browser.execute(() => {
+        for (let i = 0; i < 50; i++) document.getElementById('next-btn')!.click();
+      });
+      await browser.waitUntil(async () => (await navLabel(browser)) === `Page ${total} of ${total}`);
+      expect(await browser.$('#page-input').getValue()).toBe(String(total));
+      expect(await browser.$$('#txt-viewer .txt-page').length).toBe(1);
     });
   });
 
