@@ -41,6 +41,12 @@ const enterPages = (browser: Browser, pages: number[]) =>
     }
   }, pages);
 
+/** Clicks "Next page" `count` times in one go, as fast as a page can take clicks. */
+const clickNext = (browser: Browser, count: number) =>
+  browser.execute((n: number) => {
+    for (let i = 0; i < n; i++) document.getElementById('next-btn')!.click();
+  }, count);
+
 const pageField = (browser: Browser) => browser.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
 
 describe('PDF documents', () => {
@@ -176,8 +182,40 @@ describe('PDF documents', () => {
         [...document.querySelectorAll<HTMLElement>('#toc-list .toc-item .toc-label')].map((e) => e.textContent),
       );
       expect(entries).toEqual(Array.from({ length: 15 }, (_, i) => `Page ${2 * i + 1}`));
+
+      // Five clicks on "Next page" with no wait between them move five pages.
+      await clickNext(browser, 5);
+      await waitForPages(browser, [6]);
+      expect(await pageField(browser)).toBe('6');
+
       await (await browser.$('#toc-list button.toc-item[data-page="29"]')).click();
       await waitForPages(browser, [29]);
+      // Fifty clicks near the end stop on the last page, shown alone.
+      await clickNext(browser, 50);
+      await waitForPages(browser, [30]);
+      await browser.pause(300);
+      expect(await shownPages(browser)).toEqual([30]);
+      expect(await pageField(browser)).toBe('30');
+
+      // Zoomed wider than the area, the page scrolls over its whole width.
+      await browser.execute(() => {
+        for (let i = 0; i < 20; i++) document.getElementById('zoom-in-btn')!.click();
+      });
+      await browser.waitUntil(async () => (await browser.execute(() => document.getElementById('zoom-val')!.textContent)) === '300%');
+      await waitForPages(browser, [30]);
+      const reach = await browser.execute(() => {
+        const area = document.getElementById('canvas-area')!;
+        const view = () => area.querySelector('.pdf-page-view')!.getBoundingClientRect();
+        const box = area.getBoundingClientRect();
+        area.scrollLeft = 0;
+        const leftEdge = view().left - box.left;
+        area.scrollLeft = area.scrollWidth;
+        const rightEdge = box.left + area.clientWidth - view().right;
+        return { wider: view().width > area.clientWidth, leftEdge, rightEdge };
+      });
+      expect(reach.wider).toBe(true);
+      expect(reach.leftEdge).toBeGreaterThanOrEqual(0);
+      expect(reach.rightEdge).toBeGreaterThanOrEqual(0);
     });
   });
 });
