@@ -275,6 +275,16 @@ describe('highlights, notes, bookmarks and search', () => {
       const [[, meta]] = (await noteItems(browser)) as [[string, string]];
       expect(meta).toMatch(/^Page 2 · /);
 
+      // A passage over two lines keeps the blank between them, and is painted.
+      expect(await dragSelect(browser, '.pdf-text-layer[data-page="1"]', 'heading Quick brown')).toBe('heading Quick brown');
+      await click(browser, '#sel-toolbar [data-arg="teal"]');
+      await waitFor(
+        browser,
+        async () => (await joinedMarks(browser, '.pdf-text-layer[data-page="1"] .pelio-hl')).replace(/\s+/g, ' ').trim() === 'heading Quick brown',
+        'no mark over two lines',
+      );
+      expect((await noteItems(browser)).map(([text]) => text)).toContain('“heading Quick brown”');
+
       await openSearchBox(browser);
       await (await browser.$('#search-input')).setValue('fox');
       await waitFor(
