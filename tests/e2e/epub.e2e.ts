@@ -4,7 +4,8 @@ import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { zipArchive } from './fixture-files';
-import { PelioDriver, toastText } from './harness';
+import { bookId } from '../../frontend/platform/book-keys';
+import { PelioDriver, inPage, toastText } from './harness';
 
 const TITLE = 'The Lighthouse Keeper';
 const SECTIONS = 12;
@@ -102,6 +103,12 @@ async function showPage(page: number): Promise<void> {
     timeout: 10_000,
   });
 }
+
+/** Clicks "Next page" `count` times in one go, as fast as a page can take clicks. */
+const clickNext = (count: number) =>
+  browser.execute((n: number) => {
+    for (let i = 0; i < n; i++) document.getElementById('next-btn')!.click();
+  }, count);
 
 /**
  * Real input on the X display (WebDriver's synthetic input bypasses the
@@ -203,6 +210,26 @@ describe('EPUB documents', () => {
     await browser.execute(() => (document.querySelectorAll('#toc-list .toc-item')[7] as HTMLElement).click());
     await browser.waitUntil(async () => (await pageValue()) === '8', { timeout: 10_000 });
     expect((await shownSection())?.text).toContain('Section 8 marker');
+  });
+
+  it('turns one section per quick click, stops at the last and shows one section', async () => {
+    await showPage(2);
+    await clickNext(5);
+    await browser.waitUntil(async () => (await shownSection())?.text.includes('Section 7 marker') ?? false, { timeout: 10_000 });
+    expect(await pageValue()).toBe('7');
+    await clickNext(50);
+    await browser.waitUntil(async () => (await shownSection())?.text.includes(`Section ${SECTIONS} marker`) ?? false, {
+      timeout: 10_000,
+    });
+    await browser.pause(300);
+    expect(await pageValue()).toBe(String(SECTIONS));
+    expect(
+      await browser.execute(() => {
+        type Renderer = { getContents(): { index: number }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        return view?.renderer?.getContents().map((content) => content.index);
+      }),
+    ).toEqual([SECTIONS - 1]);
   });
 
   it('runs no script of the book: neither a script element nor an event handler', async () => {
@@ -307,3 +334,47 @@ describe('EPUB documents that cannot be read', () => {
     }
   });
 });
+
+describe('an EPUB of the library opened again by its file', () => {
+  it('opens at its saved section when opened as a file, and the open never writes its first section over it', async () => {
+    const name = 'saved_keeper.epub';
+    const path = join(driver.files, name);
+    const bytes = makeEpub();
+    writeFileSync(path, bytes);
+    const id = bookId(name, bytes.length);
+    const reader = await driver.launch([], { width: 1300, height: 900 });
+    try {
+      await inPage(reader, (p, key) => p.libPut({ id: key, name: 'saved_keeper.epub', fileType: 'epub', lastPage: 7, totalPages: 12 }), id);
+      // "Open" hands the picked file to the open without any hand-over (the
+      // host's picker itself cannot be driven on this display): the same call here.
+      await reader.executeAsync(
+        (fileName: string, base64: string, done: () => void) => {
+          const raw = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          void fetch('pelio://app/blob/new', { method: 'POST', body: raw })
+            .then((r) => r.json())
+            .then(({ blobId, size }: { blobId: string; size: number }) => {
+              const picked = { blobId, size, url: `pelio://app/blob/${blobId}` };
+              void window.loadFile!({ name: fileName, size, read: async () => picked as never });
+              done();
+            });
+        },
+        name,
+        bytes.toString('base64'),
+      );
+
+      const section = () =>
+        reader.execute(() => {
+          type Renderer = { getContents(): { doc: Document }[] };
+          const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+          return view?.renderer?.getContents()[0]?.doc.body?.textContent ?? '';
+        });
+      await reader.waitUntil(async () => (await section()).includes('Section 7 marker'), { timeout: 20_000 });
+      expect(await reader.execute(() => (document.getElementById('page-input') as HTMLInputElement).value)).toBe('7');
+      await reader.pause(3500);
+      expect(await inPage(reader, async (p, key) => (await p.libGet(key))?.lastPage, id)).toBe(7);
+    } finally {
+      await reader.deleteSession();
+    }
+  });
+});
+
