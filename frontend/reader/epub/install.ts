@@ -6,6 +6,7 @@ import { registerNavigator } from '../navigation';
 import { linkEpubAnnotations, sectionDocuments } from './annotation-link';
 import { watchBookInput } from './book-input';
 import { loadEPUB } from './load-epub';
+import { turnPage } from './page-layout';
 import { endCurrentSession, liveSession } from './session';
 import { applyEpubStyles } from './theme';
 
@@ -17,12 +18,17 @@ async function showSection(page: number): Promise<void> {
   await view.renderer.goTo({ index: Math.min(Math.max(page, 1), count) - 1 });
 }
 
+function turn(direction: -1 | 1): Promise<void> | undefined {
+  const view = liveSession()?.view;
+  return view ? turnPage(view, direction) : undefined;
+}
+
 export function install(): void {
   registerLoader('epub', loadEPUB);
   registerNavigator('epub', {
     show: showSection,
-    prev: () => liveSession()?.view?.renderer.prevSection(),
-    next: () => liveSession()?.view?.renderer.nextSection(),
+    prev: () => turn(-1),
+    next: () => turn(1),
     reflowable: true,
     showHref: async (href) => {
       await liveSession()?.view?.goTo(href);
