@@ -72,6 +72,7 @@ interface BookItem {
   content: string | Buffer;
   /** In the reading order, with these itemref properties ('' for none). */
   spine?: string;
+  fallback?: string;
 }
 
 /** An EPUB 3 of the given items, its navigation listing the reading order by `labels`. */
@@ -84,7 +85,9 @@ function packageEpub(book: {
   labels: string[];
 }): Buffer {
   const inSpine = book.items.filter((item) => item.spine !== undefined);
-  const manifest = book.items.map((item) => `<item id="${item.id}" href="${item.href}" media-type="${item.type}"/>`).join('');
+  const manifest = book.items
+    .map((item) => `<item id="${item.id}" href="${item.href}" media-type="${item.type}"${item.fallback ? ` fallback="${item.fallback}"` : ''}/>`)
+    .join('');
   const spine = inSpine.map((item) => `<itemref idref="${item.id}"${item.spine ? ` properties="${item.spine}"` : ''}/>`).join('');
   const nav = inSpine.map((item, i) => `<li><a href="${item.href}">${book.labels[i]}</a></li>`).join('');
   return zipArchive(
@@ -399,17 +402,27 @@ p { position: absolute; left: 50px; top: 680px; width: 500px; margin: 0; }
 <body><img src="images/plate-${n}.png" alt="Plate ${n}"/><p>${plateCaption(n)}</p></body></html>`;
 }
 
+/** The entry shown as page n: the last page is the image itself, its drawn page only its fallback. */
+const plateFile = (n: number) => (n === PLATES ? `images/plate-${n}.png` : `p${n}.xhtml`);
+
 /** Three drawn pages; the whole book is laid out as fixed pages. */
 function makeFixedLayoutEpub(): Buffer {
   const colours: [number, number, number][] = [[200, 60, 40], [40, 160, 80], [50, 90, 200]];
   const pages = Array.from({ length: PLATES }, (_, i) => i + 1);
+  const last = PLATES;
   return packageEpub({
     title: 'Harbour Plates',
     language: 'en',
     meta: '<meta property="rendition:layout">pre-paginated</meta><meta property="rendition:spread">auto</meta>',
     items: [
-      ...pages.map((n): BookItem => ({ id: `p${n}`, href: `p${n}.xhtml`, type: 'application/xhtml+xml', content: plate(n), spine: '' })),
-      ...pages.map((n): BookItem => ({ id: `i${n}`, href: `images/plate-${n}.png`, type: 'image/png', content: solidPng(50, 60, colours[n - 1]!) })),
+      ...pages.map((n): BookItem => ({ id: `p${n}`, href: `p${n}.xhtml`, type: 'application/xhtml+xml', content: plate(n), ...(n < last ? { spine: '' } : {}) })),
+      ...pages.map((n): BookItem => ({
+        id: `i${n}`,
+        href: `images/plate-${n}.png`,
+        type: 'image/png',
+        content: solidPng(300, 400, colours[n - 1]!),
+        ...(n === last ? { spine: '', fallback: `p${n}` } : {}),
+      })),
     ],
     labels: pages.map((n) => `Plate ${n}`),
   });
@@ -421,7 +434,7 @@ describe('Fixed-layout EPUB documents', () => {
   const textOf = (id: string) => fixed.execute((i) => document.getElementById(i)?.textContent ?? '', id);
   const turn = async (action: 'nextPage' | 'prevPage', page: number) => {
     await fixed.execute((a) => (document.querySelector(`#toolbar [data-action="${a}"], [data-action="${a}"]`) as HTMLElement).click(), action);
-    await fixed.waitUntil(async () => (await pageOf()) === String(page) && !!(await shownFrame(fixed))?.url.endsWith(`p${page}.xhtml`), {
+    await fixed.waitUntil(async () => (await pageOf()) === String(page) && !!(await shownFrame(fixed))?.url.endsWith(plateFile(page)), {
       timeout: 10_000,
       timeoutMsg: `page ${page} not shown`,
     });
@@ -455,11 +468,14 @@ describe('Fixed-layout EPUB documents', () => {
     expect(contents).toEqual(['Plate 1', 'Plate 2', 'Plate 3']);
   });
 
-  it('turns page by page with the progress, follows the contents and gives its text to the analysis', async () => {
+  it('turns page by page with the progress, follows the contents and gives its text (an image page its fallback\'s) to the analysis', async () => {
     await turn('nextPage', 2);
     expect(await textOf('stat-pct')).toBe('67%');
     await turn('nextPage', 3);
     expect(await textOf('stat-pct')).toBe('100%');
+    // The image itself, as a page: scaled to the area's height as well.
+    const image = (await shownFrame(fixed))!;
+    expect(Math.abs(image.frame.bottom - image.frame.top - (image.area.bottom - image.area.top))).toBeLessThan(3);
     await turn('prevPage', 2);
     await fixed.execute(() => (document.querySelectorAll('#toc-list .toc-item')[0] as HTMLElement).click());
     await fixed.waitUntil(async () => (await pageOf()) === '1', { timeout: 10_000 });
