@@ -111,6 +111,9 @@ void finish(WebKitURISchemeRequest* request, const Reply& reply) {
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(reply.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), reply.mime_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // Once a response has headers, WebKit takes its type from them alone: without this a book's
+  // style sheets arrive untyped and, under "nosniff", are never applied.
+  soup_message_headers_append(headers, "Content-Type", reply.mime_type.c_str());
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", SchemeHandler::kOrigin);
   for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership

@@ -92,6 +92,26 @@ std::optional<std::string> xml_body_text(std::string_view bytes) {
   return xml_text(body);
 }
 
+// The words an SVG image shows: its <text> elements, with their <tspan> and
+// <textPath> runs, in document order.
+std::optional<std::string> svg_text(std::string_view bytes) {
+  pugi::xml_document document;
+  if (!parse_xml(document, bytes)) return std::nullopt;
+  std::string text;
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    const bool is_text = node.type() == pugi::node_element && local_name(node.name()) == "text";
+    if (is_text) text += ' ' + text_content(node) + ' ';
+    if (!is_text && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+  return text;
+}
+
 const GumboNode* find_gumbo_body(const GumboNode* root) {
   std::vector<const GumboNode*> pending{root};
   while (!pending.empty()) {
@@ -213,8 +233,12 @@ std::optional<std::string> html_body_text(std::string_view bytes) {
 
 std::optional<std::string> body_text(std::string_view bytes, MarkupKind kind) {
   std::optional<std::string> raw;
-  if (kind == MarkupKind::Xml && !uses_html_entities(bytes)) raw = xml_body_text(bytes);
-  if (!raw) raw = html_body_text(bytes);
+  if (kind == MarkupKind::Svg) {
+    raw = svg_text(bytes);
+  } else {
+    if (kind == MarkupKind::Xml && !uses_html_entities(bytes)) raw = xml_body_text(bytes);
+    if (!raw) raw = html_body_text(bytes);
+  }
   if (!raw) return std::nullopt;
   return collapse_whitespace(util::sanitize_utf8(*raw));
 }

@@ -5,7 +5,7 @@
 
 namespace pelio::epub {
 
-enum class MarkupKind { Xml, Html };
+enum class MarkupKind { Xml, Html, Svg };
 
 // The text of a content document's body (or of its root element when it
 // has no body, as in SVG), every run of white space collapsed to one blank,
@@ -14,8 +14,11 @@ enum class MarkupKind { Xml, Html };
 // blocks never run together; the text of <script> and <style>, which is
 // never shown, is left out. XML documents that are not well-formed, or that use
 // HTML's named entities, are read with the HTML parser instead, the way a
-// forgiving reader would still show them. nullopt when nothing could be
-// parsed, or when the markup nests too deeply to parse safely.
+// forgiving reader would still show them. An SVG image contributes the
+// words of its <text> elements (one blank between elements) and nothing
+// else; unlike a page, SVG that is not well-formed XML shows nothing at all,
+// so it gives nullopt. nullopt when nothing could be parsed, or when the
+// markup nests too deeply to parse safely.
 std::optional<std::string> body_text(std::string_view bytes, MarkupKind kind);
 
 }  // namespace pelio::epub

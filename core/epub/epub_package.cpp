@@ -62,8 +62,8 @@ std::vector<ManifestItem> read_manifest(const pugi::xml_node& manifest, std::str
     const auto resolved = resolve_href(package_path, href);
     const std::string id = node.attribute("id").value();
     if (!resolved || resolved->path.empty() || id.empty()) continue;
-    items.push_back(
-        {id, href, resolved->path, node.attribute("media-type").value(), node.attribute("properties").value()});
+    items.push_back({id, href, resolved->path, node.attribute("media-type").value(),
+                     node.attribute("properties").value(), node.attribute("fallback").value()});
   }
   return items;
 }

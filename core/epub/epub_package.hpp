@@ -30,6 +30,7 @@ struct ManifestItem {
   std::string path;  // archive path, resolved, percent-decoded and normalised
   std::string media_type;
   std::string properties;
+  std::string fallback;  // id of the item to use where this one cannot be; empty when none
 };
 
 struct SpineItem {

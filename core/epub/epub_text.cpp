@@ -5,6 +5,7 @@
 #include "epub/content_text.hpp"
 #include "epub/epub_href.hpp"
 #include "epub/media_types.hpp"
+#include "epub/text_sources.hpp"
 #include "epub/text_whitespace.hpp"
 #include "util/utf.hpp"
 
@@ -16,11 +17,16 @@ namespace {
 constexpr size_t kMinItemText = 80;
 constexpr size_t kMinChapterText = 100;
 
-std::optional<MarkupKind> markup_kind(std::string_view media_type, std::string_view path) {
-  const std::string type = media_type.empty() ? media_type_for_path(path) : std::string(media_type);
-  if (type.starts_with("text/html")) return MarkupKind::Html;
-  if (type.find("xml") != std::string::npos) return MarkupKind::Xml;
-  return std::nullopt;
+MarkupKind markup_kind(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::Html:
+      return MarkupKind::Html;
+    case DocumentKind::Svg:
+      return MarkupKind::Svg;
+    case DocumentKind::Xhtml:
+      break;
+  }
+  return MarkupKind::Xml;
 }
 
 std::string label_for(const LabelMap& labels, std::string_view key) {
@@ -73,26 +79,33 @@ std::optional<std::string> item_text(const EpubBook& book, std::string_view path
   }
 }
 
-std::string chapter_title(const LabelMap& labels, const SpineItem& item, size_t chapters_so_far) {
+// A fallback document may be the one the contents list names.
+std::string chapter_title(const LabelMap& labels, const SpineItem& item, const TextSource& source,
+                          size_t chapters_so_far) {
   const std::string_view file_name = file_name_of(item.path);
-  for (std::string title : {label_for(labels, item.path), label_for(labels, file_name),
+  for (std::string title : {label_for(labels, item.path), label_for(labels, source.path), label_for(labels, file_name),
                             clean_chapter_title(item.idref.empty() ? file_name : std::string_view(item.idref))}) {
     if (!title.empty()) return title;
   }
   return "Section " + std::to_string(chapters_so_far + 1);
 }
 
-// Second pass for books whose items all failed as markup of their declared
-// type: every item read as HTML, found by its percent-decoded path or by its
-// reference taken literally (archives whose names hold "%").
-void append_as_html(const EpubBook& book, const LabelMap& labels, TextBuilder& builder) {
+// Second pass for books whose documents all failed as markup of their
+// declared type: every document read as HTML (SVG stays SVG), found by its
+// percent-decoded path or by its reference taken literally (archives whose
+// names hold "%"). Items without a document stay skipped.
+void append_as_html(const EpubBook& book, const std::vector<std::optional<TextSource>>& sources,
+                    const LabelMap& labels, TextBuilder& builder) {
   const std::string package_folder = archive::parent_folder(book.package().path);
-  for (const SpineItem& item : book.spine()) {
-    std::string path = item.path;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!sources[i]) continue;
+    const TextSource& source = *sources[i];
+    const SpineItem& item = book.spine()[i];
+    std::string path = source.path;
     if (!book.archive().contains(path)) {
-      path = archive::resolve_entry_path(package_folder, without_fragment(item.href)).value_or(item.path);
+      path = archive::resolve_entry_path(package_folder, without_fragment(source.href)).value_or(source.path);
     }
-    auto text = item_text(book, path, MarkupKind::Html);
+    auto text = item_text(book, path, source.kind == DocumentKind::Svg ? MarkupKind::Svg : MarkupKind::Html);
     if (!text) continue;
     const std::string_view base_name = without_page_extension(file_name_of(item.path));
     std::string title = label_for(labels, item.path);
@@ -123,17 +136,18 @@ LabelMap build_label_map(const std::vector<TocEntry>& toc) {
 BookText extract_book_text(const EpubBook& book, const ExtractionProgress& progress) {
   const LabelMap labels = build_label_map(book.toc());
   const auto& spine = book.spine();
+  const auto sources = spine_text_sources(book.package());
   TextBuilder builder;
   for (size_t i = 0; i < spine.size(); ++i) {
-    const SpineItem& item = spine[i];
-    if (const auto kind = markup_kind(item.media_type, item.path)) {
-      if (auto text = item_text(book, item.path, *kind)) {
-        builder.append(std::move(*text), chapter_title(labels, item, builder.chapter_count()), item.path);
+    if (const auto& source = sources[i]) {
+      if (auto text = item_text(book, source->path, markup_kind(source->kind))) {
+        builder.append(std::move(*text), chapter_title(labels, spine[i], *source, builder.chapter_count()),
+                       spine[i].path);
       }
     }
     if (progress) progress(i + 1, spine.size());
   }
-  if (builder.empty()) append_as_html(book, labels, builder);
+  if (builder.empty()) append_as_html(book, sources, labels, builder);
   return std::move(builder).finish();
 }
 

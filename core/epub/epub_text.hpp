@@ -33,7 +33,9 @@ using ExtractionProgress = std::function<void(size_t done, size_t total)>;
 // text when that is longer than 80 characters (a title page adds nothing)
 // and is a chapter when longer than 100; chapter titles come from the
 // contents list, then from the item's id or file name, then "Section N".
-// Items that are missing, oversized or unreadable are skipped.
+// An item that is not a document (an image, audio, data …) gives the text of
+// its manifest fallback document, or none; it is never read as text. Items
+// that are missing, oversized or unreadable are skipped.
 BookText extract_book_text(const EpubBook& book, const ExtractionProgress& progress = {});
 
 }  // namespace pelio::epub

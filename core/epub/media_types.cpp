@@ -57,6 +57,21 @@ bool is_content_document_type(std::string_view media_type) {
   return type == "application/xhtml+xml" || type == "text/html" || type == "image/svg+xml";
 }
 
+std::optional<DocumentKind> document_kind(std::string_view media_type, std::string_view path) {
+  const std::string type = essence(media_type);
+  if (type == "application/xhtml+xml" || type == "application/x-dtbook+xml") return DocumentKind::Xhtml;
+  if (type == "text/html" || type == "text/x-oeb1-document") return DocumentKind::Html;
+  if (type == "image/svg+xml") return DocumentKind::Svg;
+  const bool generic = type.empty() || type == "application/octet-stream" || type == "application/xml" ||
+                       type == "text/xml" || type == "text/plain";
+  if (!generic) return std::nullopt;
+  const std::string by_extension = media_type_for_path(path);
+  if (by_extension == "application/xhtml+xml") return DocumentKind::Xhtml;
+  if (by_extension == "text/html") return DocumentKind::Html;
+  if (by_extension == "image/svg+xml") return DocumentKind::Svg;
+  return std::nullopt;
+}
+
 bool is_script_type(std::string_view media_type) {
   const std::string type = essence(media_type);
   return type.find("javascript") != std::string::npos || type.find("ecmascript") != std::string::npos ||

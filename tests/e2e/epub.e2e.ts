@@ -3,7 +3,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { zipArchive } from './fixture-files';
+import { solidPng, zipArchive } from './fixture-files';
 import { bookId } from '../../frontend/platform/book-keys';
 import { PelioDriver, inPage, toastText } from './harness';
 
@@ -64,6 +64,60 @@ ${manifest}</manifest><spine>${spine}</spine></package>`,
     ],
     ...ids.map((n): [string, string] => [`OEBPS/text/s${number(n)}.xhtml`, section(n)]),
   ], { stored: true });
+}
+
+interface BookItem {
+  id: string;
+  href: string;
+  type: string;
+  content: string | Buffer;
+  /** In the reading order, with these itemref properties ('' for none). */
+  spine?: string;
+  fallback?: string;
+}
+
+/** An EPUB 3 of the given items, its navigation listing the reading order by `labels`. */
+function packageEpub(book: {
+  title: string;
+  language: string;
+  meta?: string;
+  spineAttributes?: string;
+  items: BookItem[];
+  labels: string[];
+}): Buffer {
+  const inSpine = book.items.filter((item) => item.spine !== undefined);
+  const manifest = book.items
+    .map((item) => `<item id="${item.id}" href="${item.href}" media-type="${item.type}"${item.fallback ? ` fallback="${item.fallback}"` : ''}/>`)
+    .join('');
+  const spine = inSpine.map((item) => `<itemref idref="${item.id}"${item.spine ? ` properties="${item.spine}"` : ''}/>`).join('');
+  const nav = inSpine.map((item, i) => `<li><a href="${item.href}">${book.labels[i]}</a></li>`).join('');
+  return zipArchive(
+    [
+      ['mimetype', 'application/epub+zip'],
+      [
+        'META-INF/container.xml',
+        `<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+<rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>`,
+      ],
+      [
+        'OEBPS/content.opf',
+        `<?xml version="1.0" encoding="utf-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="3.0" unique-identifier="id">
+<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:identifier id="id">urn:uuid:2</dc:identifier>
+<dc:title>${book.title}</dc:title><dc:language>${book.language}</dc:language>${book.meta ?? ''}</metadata>
+<manifest><item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>${manifest}</manifest>
+<spine${book.spineAttributes ?? ''}>${spine}</spine></package>`,
+      ],
+      [
+        'OEBPS/nav.xhtml',
+        `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><head><title>Contents</title></head>
+<body><nav epub:type="toc"><ol>${nav}</ol></nav></body></html>`,
+      ],
+      ...book.items.map((item): [string, string | Buffer] => [`OEBPS/${item.href}`, item.content]),
+    ],
+    { stored: true },
+  );
 }
 
 const driver = new PelioDriver();
@@ -378,3 +432,221 @@ describe('an EPUB of the library opened again by its file', () => {
   });
 });
 
+/** The renderer's kind and what the first frame it shows holds and where it is drawn. */
+const shownFrame = (b: Browser) =>
+  b.execute(() => {
+    type Renderer = Element & { getContents(): { doc: Document }[] };
+    const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+    const doc = view?.renderer?.getContents()[0]?.doc;
+    const frame = doc?.defaultView?.frameElement;
+    if (!view?.renderer || !doc || !frame || !doc.URL.startsWith('pelio://app/book/')) return null;
+    const box = (element: Element) => {
+      const { left, top, right, bottom } = element.getBoundingClientRect();
+      return { left, top, right, bottom };
+    };
+    return {
+      renderer: view.renderer.localName,
+      url: doc.URL,
+      frame: box(frame),
+      area: box(document.getElementById('epub-container')!),
+      areaBackground: getComputedStyle(document.getElementById('epub-container')!).backgroundColor,
+      pageBackground: doc.defaultView!.getComputedStyle(doc.body).backgroundColor,
+      writingMode: doc.defaultView!.getComputedStyle(doc.body).writingMode,
+      forcedRules: !!doc.getElementById('pelio-theme'),
+    };
+  });
+
+const PLATES = 3;
+const plateCaption = (n: number) =>
+  `Plate ${n}. The harbour at first light, drawn from the east pier, with the fishing boats still tied up and the gulls waiting on the wall.`;
+
+function plate(n: number): string {
+  return `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Plate ${n}</title>
+<meta name="viewport" content="width=600, height=800"/>
+<style>
+body { margin: 0; width: 600px; height: 800px; background: rgb(20, 40, 56); color: rgb(240, 224, 192); font: 14px serif; }
+img { position: absolute; left: 50px; top: 50px; width: 500px; height: 600px; }
+p { position: absolute; left: 50px; top: 680px; width: 500px; margin: 0; }
+</style></head>
+<body><img src="images/plate-${n}.png" alt="Plate ${n}"/><p>${plateCaption(n)}</p></body></html>`;
+}
+
+/** The entry shown as page n: the last page is the image itself, its drawn page only its fallback. */
+const plateFile = (n: number) => (n === PLATES ? `images/plate-${n}.png` : `p${n}.xhtml`);
+
+/** Three drawn pages; the whole book is laid out as fixed pages. */
+function makeFixedLayoutEpub(): Buffer {
+  const colours: [number, number, number][] = [[200, 60, 40], [40, 160, 80], [50, 90, 200]];
+  const pages = Array.from({ length: PLATES }, (_, i) => i + 1);
+  const last = PLATES;
+  return packageEpub({
+    title: 'Harbour Plates',
+    language: 'en',
+    meta: '<meta property="rendition:layout">pre-paginated</meta><meta property="rendition:spread">auto</meta>',
+    items: [
+      ...pages.map((n): BookItem => ({ id: `p${n}`, href: `p${n}.xhtml`, type: 'application/xhtml+xml', content: plate(n), ...(n < last ? { spine: '' } : {}) })),
+      ...pages.map((n): BookItem => ({
+        id: `i${n}`,
+        href: `images/plate-${n}.png`,
+        type: 'image/png',
+        content: solidPng(300, 400, colours[n - 1]!),
+        ...(n === last ? { spine: '', fallback: `p${n}` } : {}),
+      })),
+    ],
+    labels: pages.map((n) => `Plate ${n}`),
+  });
+}
+
+describe('Fixed-layout EPUB documents', () => {
+  let fixed: Browser;
+  const pageOf = () => fixed.execute(() => (document.getElementById('page-input') as HTMLInputElement).value);
+  const textOf = (id: string) => fixed.execute((i) => document.getElementById(i)?.textContent ?? '', id);
+  const turn = async (action: 'nextPage' | 'prevPage', page: number) => {
+    await fixed.execute((a) => (document.querySelector(`#toolbar [data-action="${a}"], [data-action="${a}"]`) as HTMLElement).click(), action);
+    await fixed.waitUntil(async () => (await pageOf()) === String(page) && !!(await shownFrame(fixed))?.url.endsWith(plateFile(page)), {
+      timeout: 10_000,
+      timeoutMsg: `page ${page} not shown`,
+    });
+  };
+
+  beforeAll(async () => {
+    const path = join(driver.files, 'harbour_plates.epub');
+    writeFileSync(path, makeFixedLayoutEpub());
+    fixed = await driver.launch([path], { width: 1300, height: 900 });
+    await fixed.waitUntil(async () => (await textOf('page-total')) === `/ ${PLATES}`, { timeout: 20_000 });
+  });
+  afterAll(() => fixed?.deleteSession());
+
+  it('shows one whole page scaled to fit, drawn as made, with the theme colour around it', async () => {
+    expect(await textOf('toast')).not.toContain('EPUB error');
+    expect(await textOf('book-title')).toBe('Harbour Plates');
+    await fixed.waitUntil(async () => !!(await shownFrame(fixed))?.url.endsWith('p1.xhtml'), { timeout: 10_000 });
+    const shown = (await shownFrame(fixed))!;
+    expect(shown.renderer).toBe('foliate-fxl');
+    // Scaled to the area's height (the page is 600 × 800), whole and inside it.
+    const height = shown.frame.bottom - shown.frame.top;
+    const width = shown.frame.right - shown.frame.left;
+    expect(Math.abs(height - (shown.area.bottom - shown.area.top))).toBeLessThan(3);
+    expect(Math.abs(width / height - 0.75)).toBeLessThan(0.01);
+    expect(shown.frame.left).toBeGreaterThanOrEqual(shown.area.left - 1);
+    expect(shown.frame.right).toBeLessThanOrEqual(shown.area.right + 1);
+    expect(shown.pageBackground).toBe('rgb(20, 40, 56)');
+    expect(shown.forcedRules).toBe(false);
+    expect(shown.areaBackground).toBe('rgb(250, 248, 244)');
+    const contents = await fixed.execute(() => Array.from(document.querySelectorAll('#toc-list .toc-item'), (item) => item.textContent));
+    expect(contents).toEqual(['Plate 1', 'Plate 2', 'Plate 3']);
+  });
+
+  it('turns page by page with the progress, follows the contents and gives its text (an image page its fallback\'s) to the analysis', async () => {
+    await turn('nextPage', 2);
+    expect(await textOf('stat-pct')).toBe('67%');
+    await turn('nextPage', 3);
+    expect(await textOf('stat-pct')).toBe('100%');
+    // The image itself, as a page: scaled to the area's height as well.
+    const image = (await shownFrame(fixed))!;
+    expect(Math.abs(image.frame.bottom - image.frame.top - (image.area.bottom - image.area.top))).toBeLessThan(3);
+    await turn('prevPage', 2);
+    await fixed.execute(() => (document.querySelectorAll('#toc-list .toc-item')[0] as HTMLElement).click());
+    await fixed.waitUntil(async () => (await pageOf()) === '1', { timeout: 10_000 });
+    expect(await textOf('stat-pct')).toBe('33%');
+
+    await fixed.waitUntil(() => fixed.execute(() => (window.__pelioPlatform?.state.chapterTexts.length ?? 0) > 0), { timeout: 10_000 });
+    const text = await fixed.execute(() => {
+      const { fullText, chapterTexts } = window.__pelioPlatform!.state;
+      return { fullText, titles: chapterTexts.map((chapter) => chapter.title) };
+    });
+    expect(text.fullText).toBe(Array.from({ length: PLATES }, (_, i) => plateCaption(i + 1)).join('\n\n'));
+    expect(text.titles).toEqual(['Plate 1', 'Plate 2', 'Plate 3']);
+  });
+});
+
+const NIGHT_TRAIN = '夜行列車は静かに山を越えていった。'.repeat(160);
+
+function verticalSection(n: number, head: string): string {
+  return `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xml:lang="ja"><head><title>第${n}章</title>${head}</head>
+<body><h1>第${n}章</h1><p id="first">${NIGHT_TRAIN}</p></body></html>`;
+}
+
+/** Japanese written top to bottom, right to left: one section through the EPUB-prefixed property in a linked sheet, one through the standard one. */
+function makeVerticalEpub(): Buffer {
+  return packageEpub({
+    title: '夜行列車',
+    language: 'ja',
+    spineAttributes: ' page-progression-direction="rtl"',
+    items: [
+      { id: 'v1', href: 'v1.xhtml', type: 'application/xhtml+xml', spine: '',
+        content: verticalSection(1, '<link rel="stylesheet" type="text/css" href="style/vertical.css"/>') },
+      { id: 'v2', href: 'v2.xhtml', type: 'application/xhtml+xml', spine: '',
+        content: verticalSection(2, '<style>html { writing-mode: vertical-rl; -webkit-writing-mode: vertical-rl; }</style>') },
+      { id: 'css', href: 'style/vertical.css', type: 'text/css', content: 'html { -epub-writing-mode: vertical-rl; }\n' },
+    ],
+    labels: ['第1章', '第2章'],
+  });
+}
+
+describe('Vertical EPUB documents', () => {
+  let vertical: Browser;
+  const textOf = (id: string) => vertical.execute((i) => document.getElementById(i)?.textContent ?? '', id);
+  /** Where the paragraph's first and last characters are drawn, in window coordinates. */
+  const paragraphEnds = () =>
+    vertical.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      const doc = view?.renderer?.getContents()[0]?.doc;
+      const text = doc?.getElementById('first')?.firstChild as Text | null | undefined;
+      const frame = doc?.defaultView?.frameElement?.getBoundingClientRect();
+      if (!doc || !text || !frame) return null;
+      const at = (offset: number) => {
+        const range = doc.createRange();
+        range.setStart(text, offset);
+        range.setEnd(text, offset + 1);
+        const { left, top } = range.getBoundingClientRect();
+        return { x: frame.left + left, y: frame.top + top };
+      };
+      return { first: at(0), second: at(1), last: at(text.length - 1) };
+    });
+
+  beforeAll(async () => {
+    const path = join(driver.files, 'night_train.epub');
+    writeFileSync(path, makeVerticalEpub());
+    vertical = await driver.launch([path], { width: 1300, height: 900 });
+    await vertical.waitUntil(async () => (await textOf('page-total')) === '/ 2', { timeout: 20_000 });
+  });
+  afterAll(() => vertical?.deleteSession());
+
+  it('keeps each section written top to bottom, its lines running right to left, starting on screen', async () => {
+    console.log('SUPPORTS', await vertical.execute(() => [CSS.supports('-epub-writing-mode', 'vertical-rl'), CSS.supports('-webkit-writing-mode', 'vertical-rl')]));
+    for (const page of [1, 2]) {
+      if (page > 1) {
+        await vertical.execute(() => (document.querySelector('[data-action="nextPage"]') as HTMLElement).click());
+      }
+      await vertical.waitUntil(async () => (await shownFrame(vertical))?.url.endsWith(`v${page}.xhtml`) ?? false, { timeout: 10_000 });
+      await vertical.waitUntil(async () => (await shownFrame(vertical))?.writingMode === 'vertical-rl', {
+        timeout: 5_000,
+        timeoutMsg: `section ${page} is not vertical`,
+      });
+      const shown = (await shownFrame(vertical))!;
+      const ends = (await paragraphEnds())!;
+      console.log('DEBUG', page, JSON.stringify(shown), JSON.stringify(ends));
+      console.log('INLINE', await vertical.execute(() => {
+        type Renderer = { getContents(): { doc: Document }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        const doc = view!.renderer!.getContents()[0]!.doc;
+        const frame = doc.defaultView!.frameElement as HTMLElement;
+        const r = doc.documentElement.getBoundingClientRect();
+        return [doc.documentElement.getAttribute('style'), doc.body.getAttribute('style'), frame.getAttribute('style'), frame.parentElement?.getAttribute('style'), r.width, r.height, doc.body.scrollWidth];
+      }));
+      await vertical.saveScreenshot(`/tmp/h24e-vertical-${page}.png`);
+      // Characters go down the line; the text's lines run leftwards, well past one screen, none cut off.
+      expect(ends.second.y).toBeGreaterThan(ends.first.y);
+      expect(Math.abs(ends.second.x - ends.first.x)).toBeLessThan(2);
+      expect(ends.last.x).toBeLessThan(ends.first.x - 1000);
+      expect(shown.frame.right - shown.frame.left).toBeGreaterThan(ends.first.x - ends.last.x);
+      // Its beginning (the right-hand edge) is what the reader sees first.
+      expect(ends.first.x).toBeGreaterThan(shown.area.left);
+      expect(ends.first.x).toBeLessThan(shown.area.right);
+    }
+  });
+});

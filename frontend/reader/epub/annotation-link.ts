@@ -14,7 +14,9 @@ export function sectionDocuments(): Document[] {
 
 function currentHref(): string | null {
   const session = liveSession();
-  const index = session?.view?.renderer.getContents()[0]?.index;
+  const view = session?.view;
+  // Fixed pages do not number their frames; the last location names the page shown.
+  const index = view?.renderer.getContents()[0]?.index ?? view?.lastLocation?.section?.current;
   return index === undefined ? null : (session?.opened.spine[index]?.href ?? null);
 }
 

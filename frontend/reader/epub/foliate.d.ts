@@ -20,11 +20,26 @@ declare module 'foliate-js/epub.js' {
     title?: LanguageMap;
     [field: string]: unknown;
   }
+  /** The package's rendition properties (`rendition:layout` as `layout`, …). */
+  export interface FoliateRendition {
+    layout?: string;
+    spread?: string;
+    [property: string]: unknown;
+  }
+  export interface FoliateSpineItem {
+    idref?: string;
+    /** The itemref's properties, split at white space. */
+    properties?: string[];
+  }
   export class EPUB {
     constructor(loader: EntryLoader);
     init(): Promise<EPUB>;
     sections: FoliateSection[];
     metadata?: FoliateMetadata;
+    rendition?: FoliateRendition;
+    /** The spine's page-progression-direction ("ltr", "rtl" or none). */
+    dir?: string | null;
+    resources?: { spine?: FoliateSpineItem[] };
     destroy(): void;
   }
 }
@@ -36,12 +51,20 @@ declare module 'foliate-js/view.js' {
     index: number;
     anchor?: unknown;
   }
-  export interface Paginator extends HTMLElement {
+  interface Renderer extends HTMLElement {
     goTo(target: SectionTarget): Promise<void>;
+    getContents(): { index?: number; doc: Document }[];
+  }
+  /** Reflowable books: sections laid out in the reader's own typography. */
+  export interface Paginator extends Renderer {
     prevSection(): Promise<void>;
     nextSection(): Promise<void>;
-    getContents(): { index: number; doc: Document }[];
     setStyles(styles: string | [string, string]): void;
+  }
+  /** Pre-paginated books: each page (or spread) drawn as made, scaled to fit. */
+  export interface FixedLayout extends Renderer {
+    prev(): Promise<void>;
+    next(): Promise<void>;
   }
   export interface RelocateDetail {
     fraction?: number;
@@ -55,7 +78,8 @@ declare module 'foliate-js/view.js' {
   }
   export class View extends HTMLElement {
     book?: EPUB;
-    renderer: Paginator;
+    renderer: Paginator | FixedLayout;
+    isFixedLayout?: boolean;
     lastLocation: RelocateDetail | null;
     open(book: EPUB): Promise<void>;
     close(): void;

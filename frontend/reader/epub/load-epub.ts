@@ -10,6 +10,7 @@ import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
 import { state } from '../state';
 import { extractEpubText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
 import { openFoliateBook, titleText } from './foliate-book';
+import { reflowRenderer, settleFixedLayout } from './page-layout';
 import { onRelocated, onRendered } from './relocation';
 import { endSession, later, isLive, startSession, type EpubSession, type OpenedBook } from './session';
 import { loadReadiumSheets } from './readium-sheets';
@@ -66,9 +67,10 @@ function createView(session: EpubSession): View {
   return view;
 }
 
-/** Scrolled flow, one section at a time, never two columns. */
+/** Reflowable books: scrolled flow, one section at a time, never two columns. Fixed pages fit the area as they are. */
 function configureRenderer(view: View): void {
-  const renderer = view.renderer;
+  const renderer = reflowRenderer(view);
+  if (!renderer) return;
   renderer.setAttribute('flow', 'scrolled');
   renderer.setAttribute('max-column-count', '1');
   renderer.setAttribute('gap', '0%');
@@ -152,6 +154,7 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     sizeContainer(width, height);
     const view = createView(session);
     session.view = view;
+    settleFixedLayout(book);
     await view.open(book);
     if (!isLive(session)) return;
     configureRenderer(view);

@@ -1,5 +1,6 @@
 import type { View } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
+import { isVertical, writingModeOf } from './writing-mode';
 
 const SINGLE_COLUMN = {
   'column-count': '1',
@@ -17,9 +18,11 @@ function setImportant(element: HTMLElement, styles: Readonly<Record<string, stri
 /**
  * Keeps the book in one column: the container, its children and
  * grandchildren, and any view element the renderer made in it; every
- * content frame takes the container's exact width.
+ * content frame of horizontal text takes the container's exact width.
  */
 export function forceEpubSingleColumn(view: View | null): void {
+  // Fixed pages have no columns, and their frames are sized to the page.
+  if (view?.isFixedLayout) return;
   const container = byId('epub-container');
   const targets = new Set<HTMLElement>([container]);
   for (const child of container.children) {
@@ -34,6 +37,8 @@ export function forceEpubSingleColumn(view: View | null): void {
   const width = container.clientWidth;
   if (!width || !view) return;
   for (const { doc } of view.renderer.getContents()) {
+    // A vertical document grows across the page: the renderer sizes its frame to it.
+    if (doc && isVertical(writingModeOf(doc))) continue;
     const frame = doc?.defaultView?.frameElement;
     if (frame instanceof HTMLElement) {
       frame.style.setProperty('width', `${width}px`, 'important');

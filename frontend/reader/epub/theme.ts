@@ -1,9 +1,11 @@
-import type { View } from 'foliate-js/view.js';
+import type { Paginator, View } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
 import { state, type Theme } from '../state';
+import { reflowRenderer } from './page-layout';
 import { addReadiumSheets } from './readium-sheets';
 import { forceEpubSingleColumn } from './single-column';
 import { ThemeRegistry } from './theme-registry';
+import { documentWritingMode, isVertical, verticalRules } from './writing-mode';
 
 export interface EpubThemeColors {
   ink: string;
@@ -23,13 +25,13 @@ export const THEME_STYLE_ID = 'pelio-theme';
 /** The book theme the reader registers and selects. */
 export const BOOK_THEME = 'pelio';
 
-const registries = new WeakMap<View, ThemeRegistry>();
+const registries = new WeakMap<Paginator, ThemeRegistry>();
 
-function themesOf(view: View): ThemeRegistry {
-  let themes = registries.get(view);
+function themesOf(paginator: Paginator): ThemeRegistry {
+  let themes = registries.get(paginator);
   if (!themes) {
-    themes = new ThemeRegistry((css) => view.renderer.setStyles(css));
-    registries.set(view, themes);
+    themes = new ThemeRegistry((css) => paginator.setStyles(css));
+    registries.set(paginator, themes);
   }
   return themes;
 }
@@ -88,6 +90,7 @@ export function liveDocuments(view: View): Document[] {
 function themeDocument(doc: Document, css: string, colors: EpubThemeColors, lineLengthPx: number): void {
   const root = doc.documentElement;
   if (!root) return;
+  const mode = documentWritingMode(doc);
   root.style.setProperty('background', colors.paper, 'important');
   root.style.setProperty('color', colors.ink, 'important');
   let style = doc.getElementById(THEME_STYLE_ID);
@@ -95,6 +98,11 @@ function themeDocument(doc: Document, css: string, colors: EpubThemeColors, line
     style = doc.createElement('style');
     style.id = THEME_STYLE_ID;
     (doc.head ?? root).append(style);
+  }
+  if (isVertical(mode)) {
+    // Readium's default sheets are made for horizontal text.
+    style.textContent = css + verticalRules(mode, lineLengthPx);
+    return;
   }
   style.textContent = css;
   addReadiumSheets(doc, style, lineLengthPx);
@@ -104,20 +112,22 @@ function themeDocument(doc: Document, css: string, colors: EpubThemeColors, line
  * Sets the forced rules as the rendition's default rules and as its selected
  * theme, then into every live content document (its own style element,
  * created once and then updated), and keeps the book to one column. The
- * margin around the frame follows the theme.
+ * margin around the frame (around a fixed page, all there is) follows the theme.
  */
 export function applyEpubStyles(view: View): void {
   const colors = getEpubThemeColors();
+  byId('epub-container').style.background = colors.paper;
+  // A fixed page is drawn as its maker laid it out: the theme colours the area around it only.
+  const renderer = reflowRenderer(view);
+  if (!renderer) return;
   const css = buildEpubCSS(colors);
-  const renderer = view.renderer;
   const maxWidth = finite(state.maxWidth, 680);
   const inlineSize = `${maxWidth}px`;
   if (renderer.getAttribute('max-inline-size') !== inlineSize) renderer.setAttribute('max-inline-size', inlineSize);
-  const themes = themesOf(view);
+  const themes = themesOf(renderer);
   themes.setDefault(css);
   themes.register(BOOK_THEME, css);
   themes.select(BOOK_THEME);
   for (const doc of liveDocuments(view)) themeDocument(doc, css, colors, maxWidth);
-  byId('epub-container').style.background = colors.paper;
   forceEpubSingleColumn(view);
 }

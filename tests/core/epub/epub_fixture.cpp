@@ -62,7 +62,9 @@ std::string package_document(const FixtureBook& book) {
   if (has_ncx(book)) opf += "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>";
   for (const auto& section : book.sections) {
     const std::string& href = section.manifest_href.empty() ? section.file : section.manifest_href;
-    opf += "<item id=\"" + section.id + "\" href=\"" + href + "\" media-type=\"" + section.media_type + "\"/>";
+    opf += "<item id=\"" + section.id + "\" href=\"" + href + "\" media-type=\"" + section.media_type + "\"";
+    if (!section.fallback.empty()) opf += " fallback=\"" + section.fallback + "\"";
+    opf += "/>";
   }
   for (const auto& [id, href] : book.manifest_extras) {
     opf += "<item id=\"" + id + "\" href=\"" + href + "\" media-type=\"application/xhtml+xml\"/>";

@@ -12,6 +12,7 @@ struct FixtureSection {
   std::string content;  // the whole document; see xhtml_page()
   std::string media_type = "application/xhtml+xml";
   std::string manifest_href;  // written in the package document instead of `file` when set
+  std::string fallback;       // manifest id of the item's fallback, when set
 };
 
 struct FixtureTocEntry {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "epub/media_types.hpp"
 #include "epub_fixture.hpp"
 #include "util/utf.hpp"
 
@@ -124,6 +125,96 @@ TEST(EpubText, FallsBackToLiteralNamesWhenNoItemGaveText) {
   EXPECT_EQ(text.chapters[0].title, "Sec");
   EXPECT_EQ(text.chapters[0].href, "");
   EXPECT_EQ(text.full_text, text_of_length(150));
+}
+
+
+// Bytes of an image or data file that would pass for prose if decoded as text.
+std::string binary_with_words(std::string_view signature, const std::string& words) {
+  return std::string(signature) + std::string("\0\x01\xFE\xFF", 4) + "<p>" + words + "</p>" + std::string(200, '\xC3');
+}
+
+TEST(EpubText, OnlyDocumentsAreTextAndForeignItemsTakeTheirFallback) {
+  const std::string chapter = text_of_length(150, 'c');
+  const std::string described = "The harbour at dawn, as the picture shows it. " + text_of_length(120, 'h');
+  const std::string junk = "junk words hidden in binary data that must never be read as a chapter of this book";
+  FixtureBook fixture;
+  fixture.sections = {{"c1.xhtml", "c1", xhtml_page("<p>" + chapter + "</p>")},
+                      {"images/harbour.png", "harbour", binary_with_words("\x89PNG\r\n\x1A\n", junk), "image/png"},
+                      {"data/notes.json", "notes", "{\"text\": \"" + junk + "\"}", "application/json"},
+                      {"audio/bell.mp3", "bell", binary_with_words("ID3", junk), "audio/mpeg"}};
+  fixture.sections[1].fallback = "harbour-text";
+  fixture.manifest_extras = {{"harbour-text", "harbour.xhtml"}};
+  fixture.extra_entries = {{"OEBPS/harbour.xhtml", xhtml_page("<p>" + described + "</p>")}};
+  fixture.toc = {{"harbour.xhtml", "The Harbour"}};
+  const BookText text = extract(fixture);
+
+  EXPECT_EQ(text.full_text, chapter + "\n\n" + described);
+  ASSERT_EQ(text.chapters.size(), 2u);
+  EXPECT_EQ(text.chapters[1].title, "The Harbour");
+  EXPECT_EQ(text.chapters[1].href, "OEBPS/images/harbour.png");  // where the reader shows it
+}
+
+TEST(EpubText, BookOfImagesHasNoTextEvenInTheSecondPass) {
+  const std::string junk = "junk words hidden in binary data that must never be read as a chapter of this book";
+  FixtureBook fixture;
+  fixture.navigation = FixtureNavigation::None;
+  fixture.sections = {{"p1.png", "p1", binary_with_words("\x89PNG\r\n\x1A\n", junk), "image/png"},
+                      {"p2.jpg", "p2", binary_with_words("\xFF\xD8\xFF", junk), "image/jpeg"},
+                      // Fallbacks that lead back round to where they began.
+                      {"p3.json", "p3", "{\"a\": \"" + junk + "\"}", "application/json"},
+                      {"p4.webp", "p4", binary_with_words("RIFF", junk), "image/webp"}};
+  fixture.sections[2].fallback = "p4";
+  fixture.sections[3].fallback = "p3";
+  const BookText text = extract(fixture);
+  EXPECT_EQ(text.full_text, "");
+  EXPECT_TRUE(text.chapters.empty());
+}
+
+TEST(EpubText, SvgItemsGiveTheWordsOfTheirTextElements) {
+  const std::string words = text_of_length(60, 's');
+  const std::string svg =
+      "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 600 800\">"
+      "<title>not shown title</title><desc>not shown description</desc><style>text { fill: red }</style>"
+      "<text x=\"10\" y=\"20\">" + words + "</text>"
+      "<g><text x=\"10\" y=\"40\"><tspan>Second</tspan><tspan> line</tspan> of the page "
+      "<textPath href=\"#p\">along a path</textPath></text></g></svg>";
+  const struct {
+    std::string media_type;
+    std::string file;
+  } cases[] = {{"image/svg+xml", "page.svg"}, {"application/octet-stream", "page.svg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.media_type);
+    FixtureBook fixture;
+    fixture.navigation = FixtureNavigation::None;
+    fixture.sections = {{c.file, "page", svg, c.media_type}};
+    EXPECT_EQ(extract(fixture).full_text, words + " Second line of the page along a path");
+  }
+}
+
+TEST(EpubText, DocumentKindByMediaTypeThenExtension) {
+  const struct {
+    std::string_view media_type;
+    std::string_view path;
+    std::optional<DocumentKind> kind;
+  } cases[] = {
+      {"application/xhtml+xml", "a.png", DocumentKind::Xhtml},
+      {"Application/XHTML+XML; charset=utf-8", "a", DocumentKind::Xhtml},
+      {"text/html", "a.xhtml", DocumentKind::Html},
+      {"image/svg+xml", "a", DocumentKind::Svg},
+      {"application/x-dtbook+xml", "a.xml", DocumentKind::Xhtml},
+      {"", "a.xhtml", DocumentKind::Xhtml},
+      {"application/xml", "a.htm", DocumentKind::Html},
+      {"application/octet-stream", "a.png", std::nullopt},
+      {"image/png", "a.xhtml", std::nullopt},
+      {"application/json", "a.json", std::nullopt},
+      {"video/mp4", "a.html", std::nullopt},
+      {"application/smil+xml", "a.smil", std::nullopt},
+      {"application/x-dtbncx+xml", "toc.ncx", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.media_type) + " " + std::string(c.path));
+    EXPECT_EQ(document_kind(c.media_type, c.path), c.kind);
+  }
 }
 
 }  // namespace
