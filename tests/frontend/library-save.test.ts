@@ -7,7 +7,7 @@ import { diagLibrary, FIX_DELAY_MS } from '../../frontend/library/storage-check'
 import { libChangeStorage, MSG_OPEN_FIRST } from '../../frontend/library/storage-mode';
 import { createReaderState, state } from '../../frontend/reader/state';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-import { hostAnswering } from './host-channel';
+import { hostAnswering, type CommandHandler } from './host-channel';
 
 /** Records as core's listing table: field names once, one row per record. */
 function listingTable(list: LibraryRecord[]) {
@@ -19,7 +19,7 @@ function listingTable(list: LibraryRecord[]) {
 function fakeHost() {
   const records = new Map<string, LibraryRecord>();
   const stored = new Set<string>();
-  const calls = hostAnswering({
+  const handlers: Record<string, CommandHandler> = {
     lib_get: (args) => records.get(args.id as string) ?? null,
     lib_find_by_hash: (args) => [...records.values()].find((record) => record.contentHash === args.hash)?.id ?? null,
     lib_put: (args) => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
@@ -28,8 +28,9 @@ function fakeHost() {
     book_exists: (args) => stored.has(args.id as string),
     library_list: () => listingTable([...records.values()]),
     cover_make: () => ({ dataUrl: 'data:image/jpeg;base64,/9j/' }),
-  });
-  return { calls, records, stored, count: (cmd: string) => calls.filter((call) => call.cmd === cmd).length };
+  };
+  const calls = hostAnswering(handlers);
+  return { calls, records, stored, handlers, count: (cmd: string) => calls.filter((call) => call.cmd === cmd).length };
 }
 
 function openBook(name: string, bytes: HostBytes): DocumentFile {
@@ -61,6 +62,23 @@ describe('saving to the library', () => {
     expect(result).toEqual({ id: 'book_pdf_10', stored: true });
     expect(host.count('book_save')).toBe(1);
     expect(host.records.get('book_pdf_10')).toMatchObject({ needsReopen: false, _shellFs: true, cover: 'data:image/jpeg;base64,/9j/', title: 'A Book' });
+  });
+
+  it("records the whole book's word count from core, not the analysis sample's, and keeps a known count", async () => {
+    const file = openBook('Novel.pdf', new HostBytes('b5', 10));
+    state.fullText = 'שלום עולם '.repeat(3);
+    state.nlp = { totalTokens: 0 };
+    const counted: string[] = [];
+    hostAnswering({ ...host.handlers, word_count: (args) => (counted.push(args.text as string), 6) });
+    await saveToLibrary(file, state.currentAB, 'locate');
+    expect(counted).toEqual([state.fullText]);
+    expect(host.records.get('novel_pdf_10')?.wordCount).toBe(6);
+
+    // Saved again before the text of a reopened book is known: the count stays.
+    state.fullText = '';
+    state._cachedWordCount = null;
+    await saveToLibrary(file, state.currentAB, 'locate');
+    expect(host.records.get('novel_pdf_10')?.wordCount).toBe(6);
   });
 
   it('a local save without bytes keeps a location and does not claim the file was stored', async () => {
