@@ -3,6 +3,7 @@ import type { DocumentFile } from '../../frontend/platform/document-file';
 import type { LibraryRecord } from '../../frontend/platform/library';
 import { confirmSave, MSG_NOT_STORED, saveCurrentToLib, showSavePrompt, AUTO_SAVE_MS } from '../../frontend/library/save-prompt';
 import { saveToLibrary } from '../../frontend/library/save-record';
+import { toggleMenu } from '../../frontend/library/app-menu';
 import { diagLibrary, FIX_DELAY_MS } from '../../frontend/library/storage-check';
 import { libChangeStorage, MSG_OPEN_FIRST } from '../../frontend/library/storage-mode';
 import { createReaderState, state } from '../../frontend/reader/state';
@@ -87,6 +88,23 @@ describe('saving to the library', () => {
     expect(host.count('book_save')).toBe(0);
     expect(host.records.get('empty_pdf_0')).toMatchObject({ needsReopen: true, _shellFs: false });
     expect(document.getElementById('toast')!.textContent).toBe(MSG_NOT_STORED);
+  });
+
+  it("the menu's Save file closes the menu once saved, and stays open when there is nothing to save", async () => {
+    Object.assign(state, createReaderState(), { fileName: 'Gone.pdf' });
+    toggleMenu();
+    const menu = document.getElementById('app-menu')!;
+    document.getElementById('menu-save-file')!.click();
+    await vi.waitFor(() =>
+      expect(document.getElementById('toast')!.textContent).toBe('Cannot save — please re-open the file'),
+    );
+    expect(menu.classList.contains('hidden')).toBe(false);
+
+    openBook('Menu.pdf', new HostBytes('b6', 10));
+    document.getElementById('menu-save-file')!.click();
+    await vi.waitFor(() => expect(menu.classList.contains('hidden')).toBe(true));
+    expect(host.records.get('menu_pdf_10')).toMatchObject({ _shellFs: true });
+    expect(document.getElementById('toast')!.textContent).toBe('File saved to library ✓');
   });
 
   it('the same book under another name updates its record instead of adding a second one', async () => {
