@@ -2,7 +2,7 @@
 
 #include "analysis/analysis_json.hpp"
 #include "analysis/text_analysis.hpp"
-#include "analysis/tokenizer.hpp"
+#include "analysis/word_count.hpp"
 #include "analysis/word_forms.hpp"
 #include "analysis/word_tools.hpp"
 #include "util/utf.hpp"
@@ -42,14 +42,32 @@ std::vector<std::u16string> namesArg(const Json& args) {
   return names;
 }
 
-Json analyze(const Json& args) {
+bool flagArg(const Json& args, const char* key) {
+  const auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return false;
+  if (!it->is_boolean()) throw CommandError(std::string("'") + key + "' must be true or false");
+  return it->get<bool>();
+}
+
+// Stage progress as "nlp-progress" {runId, done, total} events, for callers
+// that name their run.
+std::function<void(int, int)> progressEvents(const Json& args, shell::CoreContext& context) {
+  const auto it = args.find("runId");
+  if (it == args.end() || !it->is_string()) return {};
+  return [&context, runId = it->get<std::string>()](int done, int total) {
+    context.emit("nlp-progress", {{"runId", runId}, {"done", done}, {"total", total}});
+  };
+}
+
+Json analyze(const Json& args, shell::CoreContext& context) {
   std::vector<ChapterText> chapters;
   try {
     chapters = chaptersFromJson(args.contains("chapters") ? args.at("chapters") : Json());
   } catch (const std::invalid_argument& e) {
     throw CommandError(e.what());
   }
-  const auto result = analyzeText(textArg(args, "text"), chapters);
+  const AnalysisOptions options{flagArg(args, "whole"), progressEvents(args, context)};
+  const auto result = analyzeText(textArg(args, "text"), chapters, options);
   return result ? toJson(*result) : Json();
 }
 
@@ -74,9 +92,9 @@ Json entityMentions(const Json& args) {
 
 }  // namespace
 
-void register_analysis_commands(shell::CommandRegistry& registry, shell::CoreContext& /*context*/) {
-  registry.add("nlp_analyze", analyze);
-  registry.add("word_count", [](const Json& args) -> Json { return countTokens(textArg(args, "text")); });
+void register_analysis_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  registry.add("nlp_analyze", [&context](const Json& args) { return analyze(args, context); });
+  registry.add("word_count", [](const Json& args) -> Json { return countWords(textArg(args, "text")); });
   registry.add("word_info", [](const Json& args) -> Json {
     const std::string word = shell::require_string(args, "word");
     return {{"lemma", lemmatize(word)}, {"pos", std::string(posName(getPOS(word)))}};

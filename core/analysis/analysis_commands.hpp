@@ -6,9 +6,13 @@ namespace pelio::analysis {
 
 // Bridge commands of the text analysis (texts in, JSON out; offsets count
 // UTF-16 code units):
-//   nlp_analyze {text, chapters:[{title,text}]} -> {nlp, wordFreqMap, wordRankMap,
-//                                                  keywordSparklines} | null (text too short)
-//   word_count {text}                         -> number of tokens
+//   nlp_analyze {text, chapters:[{title,text}], whole?, runId?}
+//                                             -> {nlp, wordFreqMap, wordRankMap,
+//                                                 keywordSparklines} | null (text too short);
+//                                                whole measures the whole text, not its
+//                                                first part; with a runId, emits
+//                                                "nlp-progress" {runId, done, total}
+//   word_count {text}                         -> number of words (Unicode word boundaries)
 //   word_info {word}                          -> {lemma, pos}
 //   word_occurrences {text, word}             -> [start offsets of whole-word matches]
 //   concordance {text, word, limit?}          -> {word, lemma, total, lines:[{text, pos, marks}]}

@@ -39,6 +39,8 @@ Json nlpJson(const AnalysisResult& r) {
   for (const SentimentPoint& p : r.sentimentArc) arc.push_back({{"title", p.title}, {"score", p.score}});
   Json& phrases = nlp["nounPhrases"] = Json::array();
   for (const NounPhrase& p : r.nounPhrases) phrases.push_back({{"phrase", p.phrase}, {"count", p.count}});
+  nlp["sampled"] = r.sampled;
+  nlp["mostlyNonLatin"] = r.mostlyNonLatin;
   return nlp;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "analysis/js_string.hpp"
+#include "analysis/letter_scripts.hpp"
 #include "analysis/readability.hpp"
 #include "analysis/tokenizer.hpp"
 #include "util/utf.hpp"
@@ -22,6 +23,20 @@ constexpr size_t kChapterTextLength = 8000;
 constexpr size_t kChapterLemmaCap = 1000;
 constexpr size_t kMaxNounPhrases = 30;
 constexpr size_t kSparklineWords = 50;
+constexpr int kStages = 5;
+
+// Reports each finished stage to the caller's progress, if any.
+class StageCounter {
+ public:
+  explicit StageCounter(const std::function<void(int, int)>& progress) : progress_(progress) {}
+  void done() {
+    if (progress_) progress_(++done_, kStages);
+  }
+
+ private:
+  const std::function<void(int, int)>& progress_;
+  int done_ = 0;
+};
 
 std::vector<std::string> lemmatizeAll(const std::vector<std::string>& tokens) {
   std::vector<std::string> lemmas;
@@ -92,23 +107,34 @@ void measureSample(AnalysisResult& r, std::u16string_view sample, const std::vec
 
 bool isLongEnoughToAnalyse(std::u16string_view fullText) { return js::trim(fullText).size() >= kMinTrimmedLength; }
 
-std::optional<AnalysisResult> analyzeText(std::u16string_view fullText, const std::vector<ChapterText>& chapters) {
+std::optional<AnalysisResult> analyzeText(std::u16string_view fullText, const std::vector<ChapterText>& chapters,
+                                          const AnalysisOptions& options) {
   if (!isLongEnoughToAnalyse(fullText)) return std::nullopt;
+  StageCounter stages(options.progress);
   AnalysisResult r;
-  const std::u16string_view sample = js::prefix(fullText, kSampleLength);
+  const size_t sampleLength = options.wholeText ? fullText.size() : kSampleLength;
+  const size_t entityLength = options.wholeText ? fullText.size() : kEntityTextLength;
+  const std::u16string_view sample = js::prefix(fullText, sampleLength);
+  r.sampled = sample.size() < fullText.size();
+  r.mostlyNonLatin = mostlyNonLatin(sample);
   const auto tokens = tokenize(sample);
   const auto lemmas = lemmatizeAll(tokens);
   measureSample(r, sample, tokens, lemmas);
+  stages.done();
 
   const auto measured = chaptersWithText(chapters);
   for (const ChapterText* chapter : measured) r.chapterNLP.push_back(measureChapter(*chapter));
   r.keywordSeries = keywordSeries(r.topWords, measured);
+  stages.done();
 
-  r.entities = extractEntitiesHeuristic(js::prefix(fullText, kEntityTextLength));
+  r.entities = extractEntitiesHeuristic(js::prefix(fullText, entityLength));
+  stages.done();
   r.themes = extractThemes(tokens, lemmas);
   r.focusAreas = extractFocusAreas(tokens);
+  stages.done();
   r.sentimentArc = sentimentArc(fullText, chapters);
   r.nounPhrases = extractNounPhrases(tokens, lemmas, kMaxNounPhrases);
+  stages.done();
   return r;
 }
 

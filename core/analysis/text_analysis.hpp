@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ struct AnalysisResult {
   std::vector<FocusArea> focusAreas;
   std::vector<SentimentPoint> sentimentArc;
   std::vector<NounPhrase> nounPhrases;
+  // Whether the main measures and the entities describe only the first
+  // part of a longer text.
+  bool sampled = false;
+  // Whether most letters of the measured text are not Latin, so the English
+  // word lists found little in it.
+  bool mostlyNonLatin = false;
 
   // The whole frequency map in rank order (rank = index + 1).
   std::vector<WordEntry> rankedWords;
@@ -45,13 +52,23 @@ struct AnalysisResult {
   std::vector<std::vector<int>> keywordSeries;
 };
 
+struct AnalysisOptions {
+  // Measures the whole text instead of the first 40,000 code units (main
+  // measures) and the first 30,000 (entities).
+  bool wholeText = false;
+  // Told (stages done, stage count) after each stage of the run.
+  std::function<void(int, int)> progress;
+};
+
 // A text is analysed only when its trimmed length reaches 50 code units.
 bool isLongEnoughToAnalyse(std::u16string_view fullText);
 
 // Analyses the document: the first 40,000 code units for the main measures,
 // the first 30,000 for entities, the first 30 chapters for chapter measures
 // and the sentiment arc (the whole text as "Full text" when there are no
-// chapters). Empty when the text is too short to analyse.
-std::optional<AnalysisResult> analyzeText(std::u16string_view fullText, const std::vector<ChapterText>& chapters);
+// chapters); with `wholeText`, the whole text for the first two. Empty when
+// the text is too short to analyse.
+std::optional<AnalysisResult> analyzeText(std::u16string_view fullText, const std::vector<ChapterText>& chapters,
+                                          const AnalysisOptions& options = {});
 
 }  // namespace pelio::analysis

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "shell/command_registry.hpp"
-#include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::shell {
 namespace {

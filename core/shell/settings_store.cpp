@@ -4,6 +4,7 @@
 
 #include "shell/command_registry.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::shell {
 

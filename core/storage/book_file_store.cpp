@@ -8,6 +8,7 @@
 
 #include "shell/command_registry.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::storage {
 namespace {

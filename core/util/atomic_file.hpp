@@ -13,8 +13,4 @@ namespace pelio::util {
 void write_file_atomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 void write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
-// Reads a whole file. Throws std::system_error (a std::runtime_error) whose
-// code is the operating system's error on failure.
-std::string read_file(const std::filesystem::path& path);
-
 }  // namespace pelio::util

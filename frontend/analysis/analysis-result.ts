@@ -53,6 +53,10 @@ export interface AnalysisResult {
   focusAreas: FocusArea[];
   sentimentArc: SentimentPoint[];
   nounPhrases: { phrase: string; count: number }[];
+  /** The figures describe only the first 40,000 characters of a longer text. */
+  sampled?: boolean;
+  /** Most of the measured letters are not Latin, so the English word lists found little. */
+  mostlyNonLatin?: boolean;
 }
 
 /** What the core's `nlp_analyze` command answers for a text long enough to analyse. */

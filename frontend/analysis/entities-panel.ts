@@ -1,5 +1,6 @@
 import { byId, element } from '../shell/dom';
 import { currentAnalysis, type Entity } from './analysis-result';
+import { englishOnlyNote, isEnglishOnlyMiss } from './english-only';
 import { openEntityPage } from './entity-page';
 
 const MAX_ENTITY_ROWS = 40;
@@ -16,7 +17,12 @@ export function orderEntities(entities: Entity[]): Entity[] {
 
 export function renderEntities(): void {
   const list = byId('ent-list');
-  const entities = currentAnalysis()?.entities ?? [];
+  const result = currentAnalysis();
+  if (result && isEnglishOnlyMiss(result)) {
+    list.replaceChildren(englishOnlyNote());
+    return;
+  }
+  const entities = result?.entities ?? [];
   if (entities.length === 0) {
     list.replaceChildren(element('p', 'analysis-none', 'No entities detected. Try a longer text.'));
     return;

@@ -6,7 +6,8 @@ import { openConcordance } from './concordance';
 import { openEntityPage } from './entity-page';
 import { buildAnalysisPanel } from './panel-dom';
 import { isPanelTab, switchPTab } from './panel-tabs';
-import { refreshAnalysis, runNLP } from './run-nlp';
+import { isAnalysisScope } from './analysis-scope';
+import { chooseAnalysisScope, refreshAnalysis, runNLP } from './run-nlp';
 import { renderThemesPanel } from './themes-panel';
 import { resetAnalysisPanels, updateAnalysisPanel } from './update-panel';
 import { lookupWord, watchWordClicks } from './word-tooltip';
@@ -26,6 +27,9 @@ export function install(): void {
       if (isPanelTab(tab)) switchPTab(tab);
     },
     refreshAnalysis: () => refreshAnalysis(),
+    analyseScope: (scope) => {
+      if (isAnalysisScope(scope)) chooseAnalysisScope(scope);
+    },
     lookupWord: () => lookupWord(),
     openConcordance: (word) => openConcordance(word ?? ''),
     openEntityPage: (name) => openEntityPage(name ?? ''),

@@ -1,5 +1,6 @@
 import { byId, element } from '../shell/dom';
 import { currentAnalysis, keywordSeries } from './analysis-result';
+import { englishOnlyNote, isEnglishOnlyMiss } from './english-only';
 import { openConcordance } from './concordance';
 import { drawSparkline } from './sparkline';
 
@@ -11,6 +12,10 @@ export function renderKeywords(): void {
   const result = currentAnalysis();
   if (!result) {
     list.replaceChildren();
+    return;
+  }
+  if (isEnglishOnlyMiss(result)) {
+    list.replaceChildren(englishOnlyNote());
     return;
   }
   const rows = result.topWords.slice(0, MAX_KEYWORD_ROWS).map(([word, data], i) => {

@@ -1,5 +1,6 @@
 import { byId, element, setShown } from '../shell/dom';
 import type { AnalysisResult } from './analysis-result';
+import { englishOnlyNote, isEnglishOnlyMiss } from './english-only';
 
 const grouped = (value: number) => value.toLocaleString();
 
@@ -23,7 +24,10 @@ export function buildOverview(): void {
     card.append(element('div', 'metric-label', metric.label), element('div', 'metric-value', '—'));
     grid.append(card);
   }
-  byId('panel-content').replaceChildren(grid);
+  const note = englishOnlyNote();
+  note.id = 'overview-english-only';
+  setShown(note, false);
+  byId('panel-content').replaceChildren(note, grid);
 }
 
 function metricValues(): HTMLElement[] {
@@ -33,11 +37,16 @@ function metricValues(): HTMLElement[] {
 export function fillOverview(result: AnalysisResult): void {
   setShown(byId('panel-empty'), false);
   setShown(byId('panel-content'), true);
+  const englishOnly = isEnglishOnlyMiss(result);
+  setShown(byId('overview-english-only'), englishOnly);
+  setShown(byId('panel-content').querySelector<HTMLElement>('.metric-grid')!, !englishOnly);
   metricValues().forEach((cell, i) => (cell.textContent = METRICS[i]!.value(result)));
 }
 
 export function clearOverview(): void {
   setShown(byId('panel-empty'), true);
   setShown(byId('panel-content'), false);
+  setShown(byId('overview-english-only'), false);
+  setShown(byId('panel-content').querySelector<HTMLElement>('.metric-grid')!, true);
   for (const cell of metricValues()) cell.textContent = '—';
 }

@@ -1,4 +1,5 @@
 import { byId, element } from '../shell/dom';
+import { buildScopeLine } from './analysis-scope';
 import { filterKeywords } from './keywords-panel';
 import { buildOverview } from './overview';
 
@@ -59,6 +60,7 @@ function buildWordsTab(): void {
 /** Fills the analysis panel's tab bodies with their (empty) views. */
 export function buildAnalysisPanel(): void {
   buildOverview();
+  byId('ptab-overview').append(buildScopeLine());
   buildThemesTab();
   buildWordsTab();
   byId('ptab-entities').replaceChildren(withId(element('div', 'ent-list'), 'ent-list'));

@@ -2,8 +2,11 @@ import { currentOpenGeneration } from '../reader/open-pipeline';
 import { state, type ChapterEntry } from '../reader/state';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
+import { writeSetting, SETTING } from '../platform/setting-keys';
+import { listen } from '../src/bridge/events';
 import { invoke } from '../src/bridge/invoke';
-import { attachKeywordSparklines, type AnalysisReply, type WordData } from './analysis-result';
+import { attachKeywordSparklines, currentAnalysis, type AnalysisReply, type WordData } from './analysis-result';
+import { measuresWholeText, readAnalysisScope, showScope, showScopeProgress, type AnalysisScope } from './analysis-scope';
 import { updateAnalysisPanel } from './update-panel';
 
 export const MIN_ANALYSED_LENGTH = 50;
@@ -13,6 +16,13 @@ export const REFRESH_DELAY_MS = 50;
 const MEASURED_CHAPTERS = 30;
 
 export type AnalysisOutcome = 'published' | 'too-short' | 'stale';
+
+interface RunProgress {
+  runId: string;
+  done: number;
+  total: number;
+}
+let lastRunId = 0;
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -56,19 +66,42 @@ function publish(reply: AnalysisReply): void {
   updateAnalysisPanel();
 }
 
+type AnalysisRequest = { text: string; chapters: { title: string; text: string }[] };
+
+/** A whole-book run names itself so that its stage progress reaches the Overview. */
+async function analyseWholeInCore(request: AnalysisRequest, stillCurrent: () => boolean): Promise<AnalysisReply | null> {
+  const runId = `nlp-${++lastRunId}`;
+  showScopeProgress(0);
+  const unlisten = await listen<RunProgress>('nlp-progress', ({ payload }) => {
+    if (payload?.runId !== runId || !stillCurrent() || !(payload.total > 0)) return;
+    showScopeProgress((100 * payload.done) / payload.total);
+  });
+  try {
+    return await invoke<AnalysisReply | null>('nlp_analyze', { ...request, whole: true, runId });
+  } catch (error) {
+    if (stillCurrent()) showScope(currentAnalysis());
+    throw error;
+  } finally {
+    unlisten();
+  }
+}
+
 /**
  * Analyses the open document in core (a worker command, off the page's
- * thread) and publishes the result with its word maps. A failure propagates
- * to the caller and leaves the previous result in place.
+ * thread) and publishes the result with its word maps: the first 40,000
+ * characters, or the whole text when that is the chosen scope. A failure
+ * propagates to the caller and leaves the previous result in place.
  */
-export async function analyseOpenDocument(): Promise<AnalysisOutcome> {
+export async function analyseOpenDocument(scope: AnalysisScope = readAnalysisScope()): Promise<AnalysisOutcome> {
   const text = state.fullText;
   if (text.trim().length < MIN_ANALYSED_LENGTH) return 'too-short';
   const stillCurrent = documentGuard();
   const chapters = chaptersForAnalysis(state.chapterTexts);
   await wait(ANALYSIS_START_DELAY_MS);
   if (!stillCurrent()) return 'stale';
-  const reply = await invoke<AnalysisReply | null>('nlp_analyze', { text, chapters });
+  const reply = measuresWholeText(scope)
+    ? await analyseWholeInCore({ text, chapters }, stillCurrent)
+    : await invoke<AnalysisReply | null>('nlp_analyze', { text, chapters });
   if (!stillCurrent()) return 'stale';
   if (!reply) return 'too-short';
   publish(reply);
@@ -80,13 +113,14 @@ export async function runNLP(): Promise<void> {
 }
 
 /** The "Re-run" action. Says whether the run worked; a run overtaken by another document says nothing. */
-export function refreshAnalysis(): void {
+export function refreshAnalysis(scope: AnalysisScope = readAnalysisScope()): void {
   if (!state.fullText) {
     notify('Open a book first');
     return;
   }
+  if (measuresWholeText(scope)) showScopeProgress(0);
   setTimeout(() => {
-    analyseOpenDocument().then(
+    analyseOpenDocument(scope).then(
       (outcome) => {
         if (outcome !== 'stale') notify('Analysis complete');
       },
@@ -96,4 +130,10 @@ export function refreshAnalysis(): void {
       },
     );
   }, REFRESH_DELAY_MS);
+}
+
+/** "Analyse whole book" and its way back: remembers the choice for later books and runs it now. */
+export function chooseAnalysisScope(scope: AnalysisScope): void {
+  writeSetting(SETTING.analysisScope, scope);
+  refreshAnalysis(scope);
 }

@@ -1,6 +1,7 @@
 import { hooks } from '../reader/hooks';
 import { byId, element, setShown } from '../shell/dom';
 import { currentAnalysis, type AnalysisResult } from './analysis-result';
+import { englishOnlyNote, isEnglishOnlyMiss } from './english-only';
 import { renderSentimentChart, sentimentSummary } from './sentiment-chart';
 
 const THEME_COLOURS = ['--gold', '--teal', '--rose', '--blue', '--ink3', '--gold', '--teal', '--rose'];
@@ -100,6 +101,12 @@ export function renderThemesPanel(): void {
   if (!result) return;
   setShown(byId('themes-loading'), false);
   setShown(byId('themes-content'), true);
+  const englishOnly = isEnglishOnlyMiss(result);
+  byId('themes-content').classList.toggle('english-only', englishOnly);
+  if (englishOnly) {
+    byId('theme-clusters').replaceChildren(englishOnlyNote());
+    return;
+  }
   renderClusters(result);
   renderFocusAreas(result);
   renderSentimentChart(result.sentimentArc);
@@ -110,5 +117,6 @@ export function renderThemesPanel(): void {
 export function clearThemesPanel(): void {
   setShown(byId('themes-loading'), true);
   setShown(byId('themes-content'), false);
+  byId('themes-content').classList.remove('english-only');
   for (const id of ['theme-clusters', 'focus-areas', 'sentiment-summary', 'noun-phrases']) byId(id).replaceChildren();
 }

@@ -1,5 +1,6 @@
 import { byId } from '../shell/dom';
 import { currentAnalysis } from './analysis-result';
+import { showScope } from './analysis-scope';
 import { closeConcordance } from './concordance';
 import { closeEntityPage } from './entity-page';
 import { renderEntities } from './entities-panel';
@@ -13,6 +14,7 @@ export function updateAnalysisPanel(): void {
   const result = currentAnalysis();
   if (!result) return;
   fillOverview(result);
+  showScope(result);
   renderKeywords();
   renderEntities();
   renderThemesPanel();
@@ -21,6 +23,7 @@ export function updateAnalysisPanel(): void {
 /** Empties the panel and closes the word tools when the reader leaves a document. */
 export function resetAnalysisPanels(): void {
   clearOverview();
+  showScope(null);
   clearThemesPanel();
   byId('kw-list').replaceChildren();
   byId('ent-list').replaceChildren();

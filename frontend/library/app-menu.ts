@@ -30,13 +30,18 @@ function choiceRow(label: string, choices: [string, string, () => void][]): HTML
   return row;
 }
 
+/** The menu closes once the open book is saved; a refused save leaves it open. */
+function saveAndClose(mode: StorageMode): void {
+  void saveCurrentToLibAs(mode).then((saved) => saved && closeMenu());
+}
+
 function buildMenu(menu: HTMLElement): void {
   const saveRow = element('div', 'menu-choice-row');
   saveRow.id = 'menu-save-row';
   saveRow.append(
     element('span', 'menu-choice-label', 'Save to library'),
-    menuButton('Save file', 'menu-save-file', () => void saveCurrentToLibAs('local')),
-    menuButton('Save location', 'menu-save-location', () => void saveCurrentToLibAs('locate')),
+    menuButton('Save file', 'menu-save-file', () => saveAndClose('local')),
+    menuButton('Save location', 'menu-save-location', () => saveAndClose('locate')),
   );
   const storageRow = element('div', 'menu-book-storage hidden');
   storageRow.id = 'book-storage-row';

@@ -4,6 +4,7 @@ import { openFileFromButton } from '../reader/open-buttons';
 import { _sessionFileCache } from '../reader/state';
 import { button, byId, element, setShown } from '../shell/dom';
 import { bookPicture } from './book-picture';
+import { closeLibrary, LIBRARY_BACKDROP_ID } from './close-library';
 import { isReadStatus, viewLibrary, type ListedBook, type ViewQuery, type ViewSection } from './listing';
 import { booksWord, clearLibrary, deleteFromLibrary, openFromLibrary } from './open-from-library';
 import { libEditCustomCover } from './custom-cover';
@@ -113,7 +114,7 @@ function buildStatusFilter(): HTMLElement {
 
 function buildPanel(): HTMLElement {
   const backdrop = element('div', 'library-backdrop hidden');
-  backdrop.id = 'library-backdrop';
+  backdrop.id = LIBRARY_BACKDROP_ID;
   backdrop.addEventListener('mousedown', (event) => event.target === backdrop && closeLibrary());
   const modal = element('div', 'library-modal');
   modal.id = 'library-modal';
@@ -160,9 +161,7 @@ export function toggleLibrary(): void {
   }
 }
 
-export function closeLibrary(): void {
-  if (panel) setShown(panel, false);
-}
+export { closeLibrary };
 
 export const LIB_ADD_DELAY_MS = 80;
 export function libAddFile(): void {

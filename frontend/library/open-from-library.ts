@@ -8,7 +8,7 @@ import { showConfirm } from '../shell/dialogs';
 import { hideLoading, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import { closeLibrary } from './library-panel';
+import { closeLibrary } from './close-library';
 import { refreshLibraryViews } from './library-refresh';
 
 export const PICKER_DELAY_MS = 50;

@@ -6,7 +6,6 @@ import { state, type FileWithBytes } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
-import { closeMenu } from './app-menu';
 import { saveToLibrary } from './save-record';
 
 export const AUTO_SAVE_MS = 30_000;
@@ -143,18 +142,22 @@ export function showSavePromptManual(): void {
   else void saveCurrentToLib();
 }
 
-/** Menu "Save file" / "Save location". */
-export async function saveCurrentToLibAs(mode: StorageMode): Promise<void> {
-  if (!state.fileName) return notify('Open a book first');
-  if (state._libId) return notify('Already in library');
+/** Menu "Save file" / "Save location". Resolves to whether the book was saved. */
+export async function saveCurrentToLibAs(mode: StorageMode): Promise<boolean> {
+  const refuse = (message: string): false => {
+    notify(message);
+    return false;
+  };
+  if (!state.fileName) return refuse('Open a book first');
+  if (state._libId) return refuse('Already in library');
   const entry = state._lastPendingSave ?? currentEntry();
-  if (!entry) return notify('Cannot save — please re-open the file');
+  if (!entry) return refuse('Cannot save — please re-open the file');
   notify('Saving to library…');
   const result = await saveOpenBook(entry, mode);
-  if (!result) return;
+  if (!result) return false;
   hooks.run('updateMenuState');
-  closeMenu();
   notify(savedMessage(mode, result.stored, 'File saved to library ✓', 'Location saved to library ✓'));
+  return true;
 }
 
 /** Saves the open book with the default storage mode. */

@@ -4,6 +4,7 @@ import { libFindByContentHash, libGet, libPut, type LibraryRecord } from '../pla
 import { PelioStorage, type StorageMode } from '../platform/storage';
 import { state, _sessionFileCache } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
+import { getCachedWordCount } from '../reader/word-count';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import type { HostBytes } from '../src/bridge/host-bytes';
@@ -51,12 +52,13 @@ export async function extractCover(fileType: string | null, bytes: HostBytes | n
   }
 }
 
-function analysedWordCount(): number {
-  const total = (state.nlp as { totalTokens?: unknown } | null)?.totalTokens;
-  return typeof total === 'number' ? total : 0;
-}
-
-function buildRecord(id: string, file: DocumentFile, existing: LibraryRecord | null, cover: string | null): LibraryRecord {
+function buildRecord(
+  id: string,
+  file: DocumentFile,
+  existing: LibraryRecord | null,
+  cover: string | null,
+  wordCount: number,
+): LibraryRecord {
   const now = Date.now();
   const fromBundle = Boolean(state._pendingPelSource);
   return {
@@ -75,7 +77,8 @@ function buildRecord(id: string, file: DocumentFile, existing: LibraryRecord | n
     lastOpened: now,
     lastPage: state.currentPage || 1,
     totalPages: state.totalPages || 0,
-    wordCount: analysedWordCount(),
+    // Words of the whole text in any script; a save made before the text is known keeps the old count.
+    wordCount: wordCount || existing?.wordCount || 0,
     cover,
     data: null,
   };
@@ -91,7 +94,8 @@ export async function saveToLibrary(file: DocumentFile, bytes: HostBytes | null,
     const id = await resolveLibraryId(file, state._contentHash);
     const existing = await libGet(id);
     const cover = existing?.cover || (await extractCover(state.fileType, bytes));
-    let record = buildRecord(id, file, existing, cover);
+    const words = await getCachedWordCount().catch(() => 0);
+    let record = buildRecord(id, file, existing, cover, words);
     const hasBytes = mode === 'local' && bytes !== null && bytes.size > 0;
     if (hasBytes) record = await PelioStorage.saveFile(record, bytes, 'local');
     else record = { ...record, needsReopen: true, _shellFs: false };

@@ -12,6 +12,7 @@ export const SETTING = {
   defaultStorage: 'pelio_default_storage',
   coverMode: 'pelio_cover_mode',
   readingStrip: 'pelio_reading_strip',
+  analysisScope: 'pelio_analysis_scope',
   theme: 'pelio_theme',
   fontSize: 'pelio_font_size',
   fontFamily: 'pelio_font_family',

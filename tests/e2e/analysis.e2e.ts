@@ -128,3 +128,67 @@ describe('analysis of an opened text document', () => {
     await browser.waitUntil(async () => !(await isShown('#word-tooltip')), { timeout: 3000 });
   });
 });
+
+/** Opens a text made by the test in the running window, as a file handed to the reader. */
+async function openText(name: string, text: string): Promise<void> {
+  await browser.executeAsync(
+    (fileName: string, body: string, done: () => void) => {
+      void fetch('pelio://app/blob/new', { method: 'POST', body })
+        .then((r) => r.json())
+        .then(({ blobId, size }: { blobId: string; size: number }) => {
+          const bytes = { blobId, size, url: `pelio://app/blob/${blobId}` };
+          void window.loadFile!({ name: fileName, size, read: async () => bytes as never });
+          done();
+        });
+    },
+    name,
+    text,
+  );
+}
+
+const statusWords = () => browser.execute(() => document.getElementById('stat-words')?.textContent ?? '');
+const wordsCard = async () => (await texts('#panel-content .metric-value'))[0];
+/** A number as the page writes it (the locale of the window). */
+const grouped = (n: number) => browser.execute((value: number) => value.toLocaleString(), n);
+const scopeLine = () => browser.execute(() => document.getElementById('analysis-scope-text')?.textContent ?? '');
+
+describe('a long book and a book in another script', () => {
+  it('says the figures cover the first 40,000 characters until the whole book is analysed', async () => {
+    // 1,500 sentences of about 60 characters: some 90,000 characters.
+    const sentences = Array.from({ length: 1500 }, (_, i) => `Sentence ${i + 1} tells of the whale and the long grey sea.`);
+    const book = sentences.map((line, i) => (i % 10 === 9 ? `${line}\n\n` : `${line} `)).join('');
+    await openText('long-voyage.txt', book);
+    await browser.waitUntil(async () => (await scopeLine()) === 'Measured on the first 40,000 characters', {
+      timeout: 20_000,
+      timeoutMsg: 'no note about the sample',
+    });
+    // The status row counts the whole book: 10 words in each sentence (its number is not a word).
+    await browser.waitUntil(async () => (await statusWords()) !== '—', { timeout: 10_000 });
+    expect(await statusWords()).toBe(`${await grouped(15_000)} words`);
+    expect(await wordsCard()).not.toBe(await grouped(15_000));
+
+    await clickTab('overview');
+    await browser.$('#analysis-scope-btn').click();
+    await browser.waitUntil(async () => (await scopeLine()) === 'Measured on the whole book', {
+      timeout: 20_000,
+      timeoutMsg: 'the whole book was never analysed',
+    });
+    expect(await wordsCard()).toBe(await grouped(15_000));
+    expect(await browser.$('#analysis-scope-btn').getText()).toBe('First 40,000 characters only');
+  });
+
+  it('counts Hebrew words and says the analysis is for English text', async () => {
+    const line = 'היא הלכה הביתה, לאט. הוא אמר שלום לכולם ויצא אל הרחוב הגדול.';
+    await openText('sipur.txt', Array.from({ length: 50 }, () => line).join('\n\n'));
+    await browser.waitUntil(async () => (await texts('#txt-viewer p')).some((p) => p.startsWith('היא')), {
+      timeout: 20_000,
+      timeoutMsg: 'the Hebrew book was not opened',
+    });
+    await browser.waitUntil(async () => (await statusWords()) !== '—', { timeout: 10_000 });
+    expect(await statusWords()).toBe('600 words');
+    await browser.waitUntil(() => isShown('#overview-english-only'), { timeout: 20_000 });
+    expect(await isShown('#panel-content .metric-grid')).toBe(false);
+    await clickTab('entities');
+    expect(await texts('#ent-list .analysis-english-only')).toHaveLength(1);
+  });
+});

@@ -6,6 +6,7 @@ import { registerLoader } from '../../frontend/reader/loaders';
 import { loadFile } from '../../frontend/reader/open-pipeline';
 import { state } from '../../frontend/reader/state';
 import { runAction } from '../../frontend/shell/actions';
+import { installEventDispatcher } from '../../frontend/src/bridge/events';
 import { analysisReply, hostAnswering, loadPage, shown, text } from './analysis-host';
 
 const BOOK_A = 'Call me Ishmael. Some years ago I went to sea with Ahab, and the whale came.';
@@ -16,7 +17,15 @@ function memoryFile(name: string) {
 }
 
 /** A plain-text loader for these tests: the text of each file is known by its name. */
-const texts: Record<string, string> = { 'a.txt': BOOK_A, 'b.txt': BOOK_B, 'a-again.txt': BOOK_A };
+const LONG_A = `${BOOK_A} `.repeat(600);
+const LONG_B = `${BOOK_B} `.repeat(600);
+const texts: Record<string, string> = {
+  'a.txt': BOOK_A,
+  'b.txt': BOOK_B,
+  'a-again.txt': BOOK_A,
+  'long-a.txt': LONG_A,
+  'long-b.txt': LONG_B,
+};
 let analyses: Promise<void>[] = [];
 registerLoader('txt', async ({ file, isCurrent }) => {
   if (!isCurrent()) return;
@@ -189,5 +198,99 @@ describe('refreshAnalysis', () => {
     await vi.advanceTimersByTimeAsync(750);
     expect(toast()).toBe('Analysis failed: analysis worker stopped at [path]');
     expect(state.nlp).toBe(before);
+  });
+});
+
+describe('analysis of a long book', () => {
+  const scopeLine = () => (shown('analysis-scope') ? text('analysis-scope-text') : null);
+  const scopeButton = () => document.getElementById('analysis-scope-btn')!;
+  const hostEvent = (name: string, payload: unknown) => window.__pelioHostEvent?.(name, JSON.stringify(payload));
+
+  beforeEach(() => {
+    installEventDispatcher();
+    localStorage.clear();
+  });
+
+  it('says when only the first 40,000 characters were measured, and runs the whole book on request with progress', async () => {
+    let finishWhole: (reply: unknown) => void = () => undefined;
+    const calls = hostAnswering({
+      nlp_analyze: (args) =>
+        args.whole ? new Promise((resolve) => (finishWhole = resolve)) : analysisReply({ sampled: true }, 7000),
+    });
+    await loadFile(memoryFile('long-a.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    expect(LONG_A.length).toBeGreaterThan(40_000);
+    expect(scopeLine()).toBe('Measured on the first 40,000 characters');
+    expect(scopeButton().textContent).toBe('Analyse whole book');
+
+    scopeButton().click();
+    expect(localStorage.getItem('pelio_analysis_scope')).toBe('whole');
+    expect(scopeLine()).toBe('Analysing the whole book… 0%');
+    expect(shown('analysis-scope-btn')).toBe(false);
+    await vi.advanceTimersByTimeAsync(750);
+    const request = calls.filter((c) => c.cmd === 'nlp_analyze')[1]!.args;
+    expect(request).toMatchObject({ text: LONG_A, whole: true });
+    hostEvent('nlp-progress', { runId: 'someone-else', done: 4, total: 5 });
+    hostEvent('nlp-progress', { runId: request.runId, done: 3, total: 5 });
+    expect(scopeLine()).toBe('Analysing the whole book… 60%');
+
+    finishWhole(analysisReply({ sampled: false }, 90_000));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(wordsCard()).toBe((90_000).toLocaleString());
+    expect(scopeLine()).toBe('Measured on the whole book');
+    expect(scopeButton().textContent).toBe('First 40,000 characters only');
+    expect(text('toast')).toBe('Analysis complete');
+
+    // The choice stands for the next long book; a short one needs no note at all.
+    hostAnswering({
+      nlp_analyze: ({ text, whole }) =>
+        analysisReply({ sampled: !whole && String(text).length > 40_000 }, whole ? 80_000 : 1),
+    });
+    await loadFile(memoryFile('long-b.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    expect(wordsCard()).toBe((80_000).toLocaleString());
+    expect(scopeLine()).toBe('Measured on the whole book');
+    await loadFile(memoryFile('b.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    expect(scopeLine()).toBeNull();
+  });
+
+  it('puts the note back when a whole-book run fails', async () => {
+    hostAnswering({ nlp_analyze: (args) => (args.whole ? Promise.reject(new Error('worker stopped')) : analysisReply({ sampled: true })) });
+    await loadFile(memoryFile('long-a.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    runAction('analyseScope', 'whole');
+    await vi.advanceTimersByTimeAsync(750);
+    expect(text('toast')).toBe('Analysis failed: worker stopped');
+    expect(scopeLine()).toBe('Measured on the first 40,000 characters');
+    expect(shown('analysis-scope-btn')).toBe(true);
+  });
+
+  it('says the analysis is for English text instead of showing near-empty figures for another script', async () => {
+    hostAnswering({ nlp_analyze: () => analysisReply({ mostlyNonLatin: true }, 3) });
+    await loadFile(memoryFile('a.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    const note = 'This analysis is made for English text, and most of the letters in this book are in another script.';
+    expect(text('overview-english-only')).toBe(note);
+    expect(shown('overview-english-only')).toBe(true);
+    expect(document.querySelector('#panel-content .metric-grid')?.classList.contains('hidden')).toBe(true);
+    for (const list of ['kw-list', 'ent-list', 'theme-clusters']) expect(text(list)).toBe(note);
+    expect(document.querySelector('#themes-content')?.classList.contains('english-only')).toBe(true);
+
+    hooks.run('resetPanels');
+    expect(shown('overview-english-only')).toBe(false);
+    hostAnswering({ nlp_analyze: () => analysisReply() });
+    await loadFile(memoryFile('b.txt'));
+    await vi.advanceTimersByTimeAsync(700);
+    await Promise.all(analyses);
+    expect(shown('overview-english-only')).toBe(false);
+    expect(document.querySelector('#panel-content .metric-grid')?.classList.contains('hidden')).toBe(false);
+    expect(document.querySelectorAll('#kw-list .kw-row')).toHaveLength(4);
   });
 });

@@ -1,6 +1,33 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { builtinFetch } from '../../frontend/src/bridge/builtin-fetch';
 import { addressOf, isLocalAddress } from '../../frontend/src/bridge/fetch-router';
+import { invoke } from '../../frontend/src/bridge/invoke';
 import { fillSettingsMap } from '../../frontend/src/bridge/settings-mirror';
+
+vi.mock('../../frontend/src/bridge/builtin-fetch', () => ({ builtinFetch: vi.fn() }));
+
+describe('invoke', () => {
+  it('reads an answer the host left as a blob, then releases the blob', async () => {
+    const answer = { fullText: 'é'.repeat(10), pages: [1, 2] };
+    vi.mocked(builtinFetch).mockResolvedValue(new Response(JSON.stringify(answer)));
+    const calls: string[] = [];
+    // The host answers a large result with a blob marker in place of JSON text.
+    window.webkit = {
+      messageHandlers: {
+        pelio: {
+          postMessage: async (message: string) => {
+            calls.push(message);
+            return calls.length === 1 ? '\u0001blob:b42:31' : 'null';
+          },
+        },
+      },
+    };
+    await expect(invoke('pdf_text', { docId: 'd1' })).resolves.toEqual(answer);
+    expect(vi.mocked(builtinFetch)).toHaveBeenCalledWith('pelio://app/blob/b42');
+    await vi.waitFor(() => expect(calls).toHaveLength(2));
+    expect(JSON.parse(calls[1]!)).toEqual({ cmd: 'blob_release', args: { blobId: 'b42' } });
+  });
+});
 
 describe('fetch router', () => {
   it.each([

@@ -3,11 +3,12 @@ import type { DocumentFile } from '../../frontend/platform/document-file';
 import type { LibraryRecord } from '../../frontend/platform/library';
 import { confirmSave, MSG_NOT_STORED, saveCurrentToLib, showSavePrompt, AUTO_SAVE_MS } from '../../frontend/library/save-prompt';
 import { saveToLibrary } from '../../frontend/library/save-record';
+import { toggleMenu } from '../../frontend/library/app-menu';
 import { diagLibrary, FIX_DELAY_MS } from '../../frontend/library/storage-check';
 import { libChangeStorage, MSG_OPEN_FIRST } from '../../frontend/library/storage-mode';
 import { createReaderState, state } from '../../frontend/reader/state';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-import { hostAnswering } from './host-channel';
+import { hostAnswering, type CommandHandler } from './host-channel';
 
 /** Records as core's listing table: field names once, one row per record. */
 function listingTable(list: LibraryRecord[]) {
@@ -19,7 +20,7 @@ function listingTable(list: LibraryRecord[]) {
 function fakeHost() {
   const records = new Map<string, LibraryRecord>();
   const stored = new Set<string>();
-  const calls = hostAnswering({
+  const handlers: Record<string, CommandHandler> = {
     lib_get: (args) => records.get(args.id as string) ?? null,
     lib_find_by_hash: (args) => [...records.values()].find((record) => record.contentHash === args.hash)?.id ?? null,
     lib_put: (args) => void records.set((args.record as LibraryRecord).id, args.record as LibraryRecord),
@@ -28,8 +29,9 @@ function fakeHost() {
     book_exists: (args) => stored.has(args.id as string),
     library_list: () => listingTable([...records.values()]),
     cover_make: () => ({ dataUrl: 'data:image/jpeg;base64,/9j/' }),
-  });
-  return { calls, records, stored, count: (cmd: string) => calls.filter((call) => call.cmd === cmd).length };
+  };
+  const calls = hostAnswering(handlers);
+  return { calls, records, stored, handlers, count: (cmd: string) => calls.filter((call) => call.cmd === cmd).length };
 }
 
 function openBook(name: string, bytes: HostBytes): DocumentFile {
@@ -63,12 +65,46 @@ describe('saving to the library', () => {
     expect(host.records.get('book_pdf_10')).toMatchObject({ needsReopen: false, _shellFs: true, cover: 'data:image/jpeg;base64,/9j/', title: 'A Book' });
   });
 
+  it("records the whole book's word count from core, not the analysis sample's, and keeps a known count", async () => {
+    const file = openBook('Novel.pdf', new HostBytes('b5', 10));
+    state.fullText = 'שלום עולם '.repeat(3);
+    state.nlp = { totalTokens: 0 };
+    const counted: string[] = [];
+    hostAnswering({ ...host.handlers, word_count: (args) => (counted.push(args.text as string), 6) });
+    await saveToLibrary(file, state.currentAB, 'locate');
+    expect(counted).toEqual([state.fullText]);
+    expect(host.records.get('novel_pdf_10')?.wordCount).toBe(6);
+
+    // Saved again before the text of a reopened book is known: the count stays.
+    state.fullText = '';
+    state._cachedWordCount = null;
+    await saveToLibrary(file, state.currentAB, 'locate');
+    expect(host.records.get('novel_pdf_10')?.wordCount).toBe(6);
+  });
+
   it('a local save without bytes keeps a location and does not claim the file was stored', async () => {
     openBook('Empty.pdf', new HostBytes('b0', 0));
     await confirmSave('local');
     expect(host.count('book_save')).toBe(0);
     expect(host.records.get('empty_pdf_0')).toMatchObject({ needsReopen: true, _shellFs: false });
     expect(document.getElementById('toast')!.textContent).toBe(MSG_NOT_STORED);
+  });
+
+  it("the menu's Save file closes the menu once saved, and stays open when there is nothing to save", async () => {
+    Object.assign(state, createReaderState(), { fileName: 'Gone.pdf' });
+    toggleMenu();
+    const menu = document.getElementById('app-menu')!;
+    document.getElementById('menu-save-file')!.click();
+    await vi.waitFor(() =>
+      expect(document.getElementById('toast')!.textContent).toBe('Cannot save — please re-open the file'),
+    );
+    expect(menu.classList.contains('hidden')).toBe(false);
+
+    openBook('Menu.pdf', new HostBytes('b6', 10));
+    document.getElementById('menu-save-file')!.click();
+    await vi.waitFor(() => expect(menu.classList.contains('hidden')).toBe(true));
+    expect(host.records.get('menu_pdf_10')).toMatchObject({ _shellFs: true });
+    expect(document.getElementById('toast')!.textContent).toBe('File saved to library ✓');
   });
 
   it('the same book under another name updates its record instead of adding a second one', async () => {

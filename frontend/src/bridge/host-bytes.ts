@@ -1,7 +1,6 @@
+import { APP_ORIGIN, blobUrl } from './blob-url';
 import { builtinFetch } from './builtin-fetch';
 import { invoke } from './invoke';
-
-const ORIGIN = 'pelio://app';
 
 /** Bytes held by the host, named by a blob id. */
 export class HostBytes {
@@ -12,7 +11,7 @@ export class HostBytes {
 
   /** The URL the page reads the bytes from. */
   get url(): string {
-    return `${ORIGIN}/blob/${this.blobId}`;
+    return blobUrl(this.blobId);
   }
 
   async arrayBuffer(): Promise<ArrayBuffer> {
@@ -31,7 +30,7 @@ export class HostBytes {
 
   /** Hands bytes the page holds to the host. */
   static async upload(data: BodyInit): Promise<HostBytes> {
-    const response = await builtinFetch(`${ORIGIN}/blob/new`, { method: 'POST', body: data });
+    const response = await builtinFetch(`${APP_ORIGIN}/blob/new`, { method: 'POST', body: data });
     if (!response.ok) throw new Error('Could not hand bytes to the host');
     const { blobId, size } = (await response.json()) as { blobId: string; size: number };
     return new HostBytes(blobId, size);

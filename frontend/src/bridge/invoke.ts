@@ -1,4 +1,5 @@
-import { HostBytes } from './host-bytes';
+import { blobUrl } from './blob-url';
+import { builtinFetch } from './builtin-fetch';
 
 /** A large answer is left by the host as a blob: "\u0001blob:<id>:<size>". */
 const LARGE_REPLY = /^\u0001blob:([^:]+):(\d+)$/;
@@ -6,11 +7,13 @@ const LARGE_REPLY = /^\u0001blob:([^:]+):(\d+)$/;
 async function replyText(reply: string): Promise<string> {
   const large = LARGE_REPLY.exec(reply);
   if (!large) return reply;
-  const bytes = new HostBytes(large[1]!, Number(large[2]));
+  const blobId = large[1]!;
   try {
-    return await bytes.text();
+    const response = await builtinFetch(blobUrl(blobId));
+    if (!response.ok) throw new Error(`Could not read blob ${blobId}`);
+    return new TextDecoder().decode(await response.arrayBuffer());
   } finally {
-    void bytes.release().catch(() => undefined);
+    void invoke<null>('blob_release', { blobId }).catch(() => undefined);
   }
 }
 

@@ -13,7 +13,8 @@ class AnalysisCommands : public ::testing::Test {
  protected:
   AnalysisCommands()
       : home_(std::filesystem::temp_directory_path() / ("pelio-analysis-" + std::to_string(::getpid()))),
-        context_(shell::AppPaths{home_ / "data", home_ / "config", home_ / "books", home_ / "print"}) {
+        context_(shell::AppPaths{home_ / "data", home_ / "config", home_ / "books", home_ / "print"},
+                 [this](const std::string& name, const Json& payload) { events_.push_back({{name, payload}}); }) {
     register_analysis_commands(registry_, context_);
   }
   ~AnalysisCommands() override { std::filesystem::remove_all(home_); }
@@ -21,6 +22,7 @@ class AnalysisCommands : public ::testing::Test {
   Json call(const std::string& name, const Json& args) { return registry_.invoke(name, args); }
 
   std::filesystem::path home_;
+  Json events_ = Json::array();
   shell::CoreContext context_;
   shell::CommandRegistry registry_;
 };
@@ -50,8 +52,26 @@ TEST_F(AnalysisCommands, ShortTextGivesNullAndBadArgumentsFail) {
   EXPECT_THROW(call("nlp_analyze", {{"text", std::string(60, 'x')}, {"chapters", 3}}), std::exception);
 }
 
+TEST_F(AnalysisCommands, WholeBookRunNamesItsRunInProgressEvents) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "The quiet river flows slowly past the mill. ";
+  const Json sampled = call("nlp_analyze", {{"text", text}});
+  EXPECT_EQ(sampled["nlp"]["sampled"], true);
+  EXPECT_EQ(sampled["nlp"]["mostlyNonLatin"], false);
+  EXPECT_TRUE(events_.empty());
+
+  const Json whole = call("nlp_analyze", {{"text", text}, {"whole", true}, {"runId", "r7"}});
+  EXPECT_EQ(whole["nlp"]["sampled"], false);
+  EXPECT_EQ(whole["nlp"]["totalTokens"], 8000);
+  ASSERT_FALSE(events_.empty());
+  for (const Json& event : events_) EXPECT_EQ(event["nlp-progress"]["runId"], "r7");
+  EXPECT_EQ(events_.back()["nlp-progress"], Json({{"runId", "r7"}, {"done", 5}, {"total", 5}}));
+  EXPECT_THROW(call("nlp_analyze", {{"text", text}, {"whole", "yes"}}), std::exception);
+}
+
 TEST_F(AnalysisCommands, WordTools) {
   EXPECT_EQ(call("word_count", {{"text", "It\xE2\x80\x99s a well-known fact, 2024."}}), 3);
+  EXPECT_EQ(call("word_count", {{"text", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D"}}), 2);
   EXPECT_EQ(call("word_info", {{"word", "running"}}), Json({{"lemma", "run"}, {"pos", "VERB"}}));
   EXPECT_EQ(call("word_occurrences", {{"text", "Cat cat, concat cat."}, {"word", "cat"}}), Json::array({0, 4, 16}));
   const Json concordance =

@@ -61,6 +61,47 @@ TEST(TextAnalysis, MeasuresTheFirst40000UnitsOnly) {
   EXPECT_EQ(entryOf(*r, "abcdefgh"), nullptr);
 }
 
+std::u16string times(std::u16string_view unit, size_t count) {
+  std::u16string out;
+  for (size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
+TEST(TextAnalysis, WholeTextRunMeasuresPastTheSampleAndReportsItsStages) {
+  // 1,000 sentences of 44 units, then "Gregor" is named only past the sample.
+  const std::u16string opening = times(u"The quiet river flows slowly past the mill. ", 1000);
+  const std::u16string text = opening + times(u"Gregor said nothing. Gregor said more. ", 100);
+
+  const auto sample = analyzeText(text, {});
+  ASSERT_TRUE(sample.has_value());
+  EXPECT_TRUE(sample->sampled);
+  EXPECT_EQ(sample->totalTokens, countTokens(std::u16string_view(text).substr(0, 40000)));
+  for (const Entity& e : sample->entities) EXPECT_NE(e.name, "Gregor");
+
+  std::vector<std::pair<int, int>> stages;
+  const auto whole = analyzeText(text, {}, {true, [&](int done, int total) { stages.emplace_back(done, total); }});
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_FALSE(whole->sampled);
+  EXPECT_EQ(whole->totalTokens, countTokens(text));
+  EXPECT_EQ(whole->sentences, 1200);
+  ASSERT_FALSE(whole->entities.empty());
+  EXPECT_EQ(whole->entities[0].name, "Gregor");
+  EXPECT_EQ(whole->entities[0].count, 200);
+  ASSERT_EQ(stages.size(), 5u);
+  for (size_t i = 0; i < stages.size(); ++i) EXPECT_EQ(stages[i], std::make_pair(static_cast<int>(i) + 1, 5));
+
+  // A text within the sample is never called sampled.
+  EXPECT_FALSE(analyzeText(opening.substr(0, 40000), {})->sampled);
+}
+
+TEST(TextAnalysis, TellsWhenMostLettersAreNotLatin) {
+  const auto hebrew = analyzeText(repeat(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, PDF v2. ", 200), {});
+  const auto english = analyzeText(repeat(u"Caf\u00E9 society met in \u05E9\u05DC\u05D5\u05DD street. ", 200), {});
+  ASSERT_TRUE(hebrew && english);
+  EXPECT_TRUE(hebrew->mostlyNonLatin);
+  EXPECT_FALSE(english->mostlyNonLatin);
+}
+
 TEST(TextAnalysis, CapsCountUtf16UnitsWithAstralCharacters) {
   // 19,990 emoji are 39,980 units; the cut at 40,000 falls inside "delta".
   const std::u16string text = repeat(u"\U0001F600", 39980) + u" alpha beta gamma delta epsilon";

@@ -12,6 +12,7 @@
 #include "shell/command_registry.hpp"
 #include "shell/settings_store.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 using namespace pelio::shell;
 namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include "shell/command_registry.hpp"
 #include "temp_folder.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::storage {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "temp_folder.hpp"
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::storage {
 namespace {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 
 using namespace pelio::util;
 namespace fs = std::filesystem;
