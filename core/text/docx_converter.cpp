@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "text/docx_math.hpp"
@@ -90,6 +91,7 @@ struct InlineContent {
   bool format_open = false;
   bool visible = false;                  // holds text or an image
   std::vector<pugi::xml_node> text_boxes;  // converted after the paragraph
+  std::string anchors;                     // the bookmark anchors in `html`
 };
 
 struct OpenList {
@@ -166,6 +168,9 @@ class DocxConverter {
         write_blocks(alternate_branch(node), c);
       } else if (name == "oMathPara" || name == "oMath") {
         write_math_block(node, c);
+      } else if (name == "bookmarkStart") {
+        // Between blocks: the anchor goes with the next paragraph shown.
+        put_bookmark(pending_bookmarks_, attribute(node, "name"));
       }
     }
   }
@@ -173,8 +178,10 @@ class DocxConverter {
   void write_paragraph(const pugi::xml_node& paragraph, BlockContainer& c) {
     const pugi::xml_node properties = child(paragraph, "pPr");
     InlineContent content;
+    content.html = content.anchors = std::exchange(pending_bookmarks_, {});
     write_inline(paragraph, content);
     close_format(content);
+    if (!content.visible) pending_bookmarks_ = std::move(content.anchors);  // kept for the next paragraph shown
     text_ += content.text;
     text_ += "\n\n";
     count_output(content.html.size() + content.text.size());
@@ -349,7 +356,8 @@ class DocxConverter {
       } else if (name == "AlternateContent") {
         write_inline(alternate_branch(node), in);
       } else if (name == "bookmarkStart") {
-        put_bookmark(in, attribute(node, "name"));
+        put_bookmark(in.html, attribute(node, "name"));
+        put_bookmark(in.anchors, attribute(node, "name"));
       } else if (name == "oMath") {
         put_math(in, node);
       } else if (name == "oMathPara") {
@@ -454,11 +462,11 @@ class DocxConverter {
     in.visible = true;
   }
 
-  static void put_bookmark(InlineContent& in, std::string_view name) {
+  static void put_bookmark(std::string& html, std::string_view name) {
     if (name.empty()) return;
-    in.html += "<a id=\"";
-    append_html_escaped(in.html, name);
-    in.html += "\"></a>";
+    html += "<a id=\"";
+    append_html_escaped(html, name);
+    html += "\"></a>";
   }
 
   static void put_math(InlineContent& in, const pugi::xml_node& math) {
@@ -583,6 +591,7 @@ class DocxConverter {
   std::vector<NoteReference> referenced_notes_;
   std::map<std::string, std::array<int, kMaxListLevel + 1>> list_counters_;
   std::string text_;
+  std::string pending_bookmarks_;  // anchors of bookmarks that start between blocks
   size_t output_bytes_ = 0;
   size_t max_output_bytes_;
   int depth_ = 0;

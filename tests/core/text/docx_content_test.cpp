@@ -116,13 +116,19 @@ TEST(DocxLists, NumberingFromStylesContinuationsAndNumberFormats) {
 
 TEST(DocxLinks, InternalLinksReachTheirBookmarks) {
   DocxFixture doc;
-  doc.body = paragraph(R"(<w:hyperlink w:anchor="_Toc12">)" + run("Go to the target") + "</w:hyperlink>") +
+  doc.body = paragraph(R"(<w:hyperlink w:anchor="_Toc12">)" + run("Go to the target") + "</w:hyperlink>" +
+                       R"(<w:hyperlink w:anchor="between">)" + run(" and below") + "</w:hyperlink>") +
              paragraph(R"(<w:bookmarkStart w:id="0" w:name="_Toc12"/>)" + run("Target heading") +
-                       R"(<w:bookmarkEnd w:id="0"/>)");
+                       R"(<w:bookmarkEnd w:id="0"/>)") +
+             // Between blocks and in an empty paragraph: the anchor joins the next paragraph shown.
+             R"(<w:bookmarkStart w:id="1" w:name="between"/>)" + paragraph(R"(<w:bookmarkStart w:id="2" w:name="empty"/>)") +
+             text_paragraph("Later");
   const DocxDocument document = open_docx(blob_of(doc.build()));
   ASSERT_TRUE(document.html);
   EXPECT_EQ(*document.html,
-            "<p><a href=\"#doc-_Toc12\">Go to the target</a></p><p><a id=\"doc-_Toc12\"></a>Target heading</p>");
+            "<p><a href=\"#doc-_Toc12\">Go to the target</a><a href=\"#doc-between\"> and below</a></p>"
+            "<p><a id=\"doc-_Toc12\"></a>Target heading</p>"
+            "<p><a id=\"doc-between\"></a><a id=\"doc-empty\"></a>Later</p>");
 }
 
 TEST(DocxEquations, KeepEverySymbolAsLinearText) {
