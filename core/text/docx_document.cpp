@@ -1,5 +1,7 @@
 #include "text/docx_document.hpp"
 
+#include <cctype>
+
 #include "text/docx_converter.hpp"
 #include "text/docx_package.hpp"
 #include "text/html_sanitizer.hpp"
@@ -46,23 +48,49 @@ std::vector<Chapter> heading_chapters(const std::vector<HtmlHeading>& headings, 
   return chapters;
 }
 
+// Pictures the converter placed by their package path load from the picture route.
+SanitizeOptions picture_urls(std::string_view prefix) {
+  SanitizeOptions options;
+  if (prefix.empty()) return options;
+  options.resolve_image = [prefix = std::string(prefix)](std::string_view path) -> std::optional<std::string> {
+    if (!image_mime_type(path)) return std::nullopt;
+    return prefix + percent_encode_path(path);
+  };
+  return options;
+}
+
 }  // namespace
 
-DocxDocument open_docx(const shell::BlobPtr& blob) {
+std::string percent_encode_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+DocxDocument open_docx(const shell::BlobPtr& blob, std::string_view picture_url_prefix) {
   switch (docx_signature(blob->view())) {
     case DocxSignature::LegacyDoc: return problem(DocxDocument::Problem::LegacyDoc, kLegacyDocMessage);
     case DocxSignature::Other: return problem(DocxDocument::Problem::NotDocx, kNotDocxMessage);
     case DocxSignature::Zip: break;
   }
-  const DocxPackage package(blob);
-  DocxContent content = convert_docx(package);
+  auto package = std::make_shared<const DocxPackage>(blob);
+  DocxContent content = convert_docx(*package);
   const std::u16string text16 = util::utf8_to_utf16(content.text);
   if (trim_js(text16).size() < 10) return problem(DocxDocument::Problem::Empty, kDocxEmptyMessage);
 
   DocxDocument document;
   std::optional<SanitizedHtml> clean;
   try {
-    clean = sanitize_html(content.html);
+    clean = sanitize_html(content.html, picture_urls(picture_url_prefix));
   } catch (const std::exception&) {
     // The text alone still makes a readable document.
   }
@@ -75,6 +103,7 @@ DocxDocument open_docx(const shell::BlobPtr& blob) {
   }
   if (document.chapters.empty()) document.chapters = word_sections(text16);
   document.text = std::move(content.text);
+  document.package = std::move(package);
   return document;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/blob_store.hpp"
 #include "text/chapter_detection.hpp"
+#include "text/docx_package.hpp"
 #include "text/text_span.hpp"
 
 namespace pelio::text {
@@ -27,10 +29,18 @@ struct DocxDocument {
   // From h1-h3 headings (the raw text shared out evenly by length), else
   // 3000-word sections; ranges are UTF-16 offsets into `text`.
   std::vector<Chapter> chapters;
+  // The open package, for its pictures (none for a problem).
+  std::shared_ptr<const DocxPackage> package;
 };
 
-// Checks the signature, converts, sanitises and paginates. Damaged
-// packages throw std::runtime_error (or archive::ArchiveError) with the reason.
-DocxDocument open_docx(const shell::BlobPtr& blob);
+// Checks the signature, converts, sanitises and paginates. A picture's src
+// becomes `picture_url_prefix` followed by its percent-encoded package path;
+// without a prefix pictures have no src. Damaged packages throw
+// std::runtime_error (or archive::ArchiveError) with the reason.
+DocxDocument open_docx(const shell::BlobPtr& blob, std::string_view picture_url_prefix = {});
+
+// A package path as a URL path (every byte outside A-Z a-z 0-9 - . _ ~ /
+// percent-encoded).
+std::string percent_encode_path(std::string_view path);
 
 }  // namespace pelio::text

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "archive/archive_path.hpp"
-#include "text/base64.hpp"
 #include "text/ooxml.hpp"
 #include "util/ascii.hpp"
 
@@ -19,6 +18,8 @@ std::string relationships_path_of(const std::string& part_path) {
   const std::string name = part_path.substr(folder.empty() ? 0 : folder.size() + 1);
   return (folder.empty() ? "" : folder + "/") + "_rels/" + name + ".rels";
 }
+
+}  // namespace
 
 std::optional<std::string> image_mime_type(std::string_view path) {
   const size_t dot = path.rfind('.');
@@ -34,8 +35,6 @@ std::optional<std::string> image_mime_type(std::string_view path) {
   return std::nullopt;  // EMF, WMF … have no browser decoder
 }
 
-}  // namespace
-
 DocxSignature docx_signature(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) return DocxSignature::Zip;
   if (bytes.starts_with(std::string_view("\xD0\xCF\x11\xE0", 4))) return DocxSignature::LegacyDoc;
@@ -50,6 +49,14 @@ DocxPackage::DocxPackage(shell::BlobPtr blob) : zip_(std::move(blob)) {
   styles_xml_ = read_optional("word/styles.xml").value_or("");
   numbering_xml_ = read_optional("word/numbering.xml").value_or("");
   load_relationships(main_part);
+  footnotes_xml_ = read_optional(related_part("/footnotes", "word/footnotes.xml")).value_or("");
+  endnotes_xml_ = read_optional(related_part("/endnotes", "word/endnotes.xml")).value_or("");
+}
+
+std::string DocxPackage::related_part(std::string_view type_suffix, std::string_view fallback) const {
+  for (const auto& [id, rel] : relationships_)
+    if (!rel.external && std::string_view(rel.type).ends_with(type_suffix)) return rel.target;
+  return std::string(fallback);
 }
 
 std::string DocxPackage::main_part_path() const {
@@ -80,10 +87,11 @@ void DocxPackage::load_relationships(const std::string& part_path) {
   for (const pugi::xml_node& rel : ooxml::child(xml, "Relationships").children()) {
     const std::string id(ooxml::attribute(rel, "Id"));
     const std::string_view target = ooxml::attribute(rel, "Target");
+    const std::string type(ooxml::attribute(rel, "Type"));
     if (ooxml::attribute(rel, "TargetMode") == "External") {
-      relationships_[id] = {std::string(target), true};
+      relationships_[id] = {std::string(target), true, type};
     } else if (auto resolved = archive::resolve_entry_path(folder, target)) {
-      relationships_[id] = {*resolved, false};
+      relationships_[id] = {*resolved, false, type};
     }
   }
 }
@@ -93,19 +101,22 @@ const Relationship* DocxPackage::relationship(std::string_view id) const {
   return it == relationships_.end() ? nullptr : &it->second;
 }
 
-std::optional<std::string> DocxPackage::image_data_url(std::string_view relationship_id) const {
+std::optional<std::string> DocxPackage::image_path(std::string_view relationship_id) const {
   const Relationship* rel = relationship(relationship_id);
-  if (!rel || rel->external) return std::nullopt;
-  const auto mime = image_mime_type(rel->target);
+  if (!rel || rel->external || !image_mime_type(rel->target) || !zip_.find(rel->target)) return std::nullopt;
+  return rel->target;
+}
+
+std::optional<DocxPackage::Picture> DocxPackage::read_picture(const std::string& path) const {
+  auto mime = image_mime_type(path);
   if (!mime) return std::nullopt;
-  std::optional<std::string> bytes;
   try {
-    bytes = read_optional(rel->target);
+    auto bytes = read_optional(path);
+    if (!bytes) return std::nullopt;
+    return Picture{std::move(*mime), std::move(*bytes)};
   } catch (const archive::ArchiveError&) {
     return std::nullopt;  // a damaged or oversized picture costs only itself
   }
-  if (!bytes) return std::nullopt;
-  return "data:" + *mime + ";base64," + base64_encode(*bytes);
 }
 
 }  // namespace pelio::text

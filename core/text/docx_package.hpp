@@ -22,11 +22,17 @@ DocxSignature docx_signature(std::string_view bytes);
 struct Relationship {
   std::string target;  // resolved package path, or the URL of an external target
   bool external = false;
+  std::string type;    // the relationship type URI
 };
 
+// Media type of a picture a browser can show, by its file name; none for
+// EMF, WMF and other kinds without a browser decoder.
+std::optional<std::string> image_mime_type(std::string_view path);
+
 // The parts of a Word package the converter reads: the main document part
-// (found through the package relationships), its relationships, styles and
-// numbering. Reading goes through the archive module's caps.
+// (found through the package relationships), its relationships, styles,
+// numbering, footnotes and endnotes. Reading goes through the archive
+// module's caps. Pictures are read only when asked for, one at a time.
 class DocxPackage {
  public:
   // Throws (with the reason) when the archive is damaged or has no document.
@@ -35,19 +41,30 @@ class DocxPackage {
   const std::string& document_xml() const { return document_xml_; }
   const std::string& styles_xml() const { return styles_xml_; }        // "" when absent
   const std::string& numbering_xml() const { return numbering_xml_; }  // "" when absent
+  const std::string& footnotes_xml() const { return footnotes_xml_; }  // "" when absent
+  const std::string& endnotes_xml() const { return endnotes_xml_; }    // "" when absent
   const Relationship* relationship(std::string_view id) const;
 
-  // The image a relationship points at, as a data: URL; none when it is
-  // missing, external, or of a kind a browser cannot show.
-  std::optional<std::string> image_data_url(std::string_view relationship_id) const;
+  // The package path of the picture a relationship points at; none when it
+  // is missing, external, or of a kind a browser cannot show.
+  std::optional<std::string> image_path(std::string_view relationship_id) const;
+
+  struct Picture {
+    std::string mime_type;
+    std::string bytes;
+  };
+  // A picture of the package by its path; none when there is no such
+  // picture (or it is damaged or past the archive's caps).
+  std::optional<Picture> read_picture(const std::string& path) const;
 
  private:
   std::string main_part_path() const;
   std::optional<std::string> read_optional(const std::string& path) const;
   void load_relationships(const std::string& part_path);
+  std::string related_part(std::string_view type_suffix, std::string_view fallback) const;
 
   archive::ZipArchive zip_;
-  std::string document_xml_, styles_xml_, numbering_xml_;
+  std::string document_xml_, styles_xml_, numbering_xml_, footnotes_xml_, endnotes_xml_;
   std::map<std::string, Relationship, std::less<>> relationships_;
 };
 

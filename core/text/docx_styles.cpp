@@ -25,6 +25,20 @@ int heading_level_of_name(std::string_view name) {
   return 0;
 }
 
+// numFmt and start of one w:lvl; formats without an HTML counterpart
+// (ordinals, ideographs …) count in decimals.
+ListLevelFormat level_format_of(const pugi::xml_node& level) {
+  const std::string_view format = ooxml::child_value(level, "numFmt", "bullet");
+  ListLevelFormat out;
+  out.ordered = format != "bullet" && format != "none";
+  if (format == "lowerLetter") out.type = 'a';
+  else if (format == "upperLetter") out.type = 'A';
+  else if (format == "lowerRoman") out.type = 'i';
+  else if (format == "upperRoman") out.type = 'I';
+  out.start = std::clamp(to_int(ooxml::child_value(level, "start", "1"), 1), 0, 1 << 20);
+  return out;
+}
+
 }  // namespace
 
 DocxStyles::DocxStyles(std::string_view styles_xml) {
@@ -42,6 +56,12 @@ DocxStyles::DocxStyles(std::string_view styles_xml) {
       if (level >= 0 && level <= 5) style.own_heading_level = level + 1;
     }
     style.based_on = ooxml::child_value(node, "basedOn");
+    style.name = util::ascii_lower(ooxml::child_value(node, "name"));
+    const pugi::xml_node style_numbering = ooxml::child(ooxml::child(node, "pPr"), "numPr");
+    if (style_numbering) {
+      style.numbering = StyleNumbering{std::string(ooxml::child_value(style_numbering, "numId")),
+                                       std::clamp(to_int(ooxml::child_value(style_numbering, "ilvl"), 0), 0, 8)};
+    }
     const pugi::xml_node run = ooxml::child(node, "rPr");
     style.format = {ooxml::toggle_on(run, "b"), ooxml::toggle_on(run, "i"), ooxml::toggle_on(run, "u"),
                     ooxml::toggle_on(run, "strike") || ooxml::toggle_on(run, "dstrike"),
@@ -62,6 +82,22 @@ int DocxStyles::heading_level(std::string_view style_id) const {
   return 0;
 }
 
+std::optional<StyleNumbering> DocxStyles::numbering(std::string_view style_id) const {
+  for (int hops = 0; hops < 10 && !style_id.empty(); ++hops) {
+    const auto it = styles_.find(style_id);
+    if (it == styles_.end()) return std::nullopt;
+    if (it->second.numbering) return it->second.numbering;
+    style_id = it->second.based_on;
+  }
+  return std::nullopt;
+}
+
+bool DocxStyles::is_list_continuation(std::string_view style_id) const {
+  const auto it = styles_.find(style_id);
+  const std::string_view name = it == styles_.end() ? std::string_view() : std::string_view(it->second.name);
+  return name.starts_with("list continue") || name == "list paragraph";
+}
+
 RunFormat DocxStyles::character_format(std::string_view style_id) const {
   const auto it = styles_.find(style_id);
   return it == styles_.end() ? RunFormat{} : it->second.format;
@@ -74,25 +110,34 @@ DocxNumbering::DocxNumbering(std::string_view numbering_xml) {
   for (const pugi::xml_node& node : ooxml::child(xml, "numbering").children()) {
     const std::string_view name = ooxml::local_name(node);
     if (name == "num") {
-      abstract_of_num_[std::string(ooxml::attribute(node, "numId"))] =
-          std::string(ooxml::child_value(node, "abstractNumId"));
+      const std::string num_id(ooxml::attribute(node, "numId"));
+      abstract_of_num_[num_id] = std::string(ooxml::child_value(node, "abstractNumId"));
+      for (const pugi::xml_node& override_node : node.children()) {
+        if (ooxml::local_name(override_node) != "lvlOverride") continue;
+        const std::string_view start = ooxml::child_value(override_node, "startOverride");
+        if (!start.empty())
+          start_overrides_[{num_id, to_int(ooxml::attribute(override_node, "ilvl"), 0)}] =
+              std::clamp(to_int(start, 1), 0, 1 << 20);
+      }
     } else if (name == "abstractNum") {
       const std::string abstract_id(ooxml::attribute(node, "abstractNumId"));
       for (const pugi::xml_node& level : node.children()) {
         if (ooxml::local_name(level) != "lvl") continue;
-        const std::string_view format = ooxml::child_value(level, "numFmt", "bullet");
-        ordered_levels_[{abstract_id, to_int(ooxml::attribute(level, "ilvl"), 0)}] =
-            format != "bullet" && format != "none";
+        levels_[{abstract_id, to_int(ooxml::attribute(level, "ilvl"), 0)}] = level_format_of(level);
       }
     }
   }
 }
 
-bool DocxNumbering::is_ordered(std::string_view num_id, int level) const {
+ListLevelFormat DocxNumbering::level_format(std::string_view num_id, int level) const {
   const auto num = abstract_of_num_.find(num_id);
-  if (num == abstract_of_num_.end()) return false;
-  const auto it = ordered_levels_.find({num->second, level});
-  return it != ordered_levels_.end() && it->second;
+  if (num == abstract_of_num_.end()) return {};
+  const auto it = levels_.find({num->second, level});
+  if (it == levels_.end()) return {};
+  ListLevelFormat format = it->second;
+  if (const auto start = start_overrides_.find({std::string(num_id), level}); start != start_overrides_.end())
+    format.start = start->second;
+  return format;
 }
 
 }  // namespace pelio::text

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,11 @@ namespace pelio::text {
 struct RunFormat {
   bool bold = false, italic = false, underline = false, strike = false, superscript = false, subscript = false;
   bool operator==(const RunFormat&) const = default;
+};
+
+struct StyleNumbering {
+  std::string num_id;
+  int level = 0;
 };
 
 // Paragraph and character styles of a Word document (word/styles.xml).
@@ -21,28 +27,45 @@ class DocxStyles {
   int heading_level(std::string_view style_id) const;
   // Formatting a character style applies to its runs.
   RunFormat character_format(std::string_view style_id) const;
+  // The list a paragraph style puts its paragraphs in (its w:numPr, also
+  // through the styles it is based on); none when it has no numbering.
+  std::optional<StyleNumbering> numbering(std::string_view style_id) const;
+  // Whether the style continues a list item without a number of its own
+  // ("List Continue", "List Paragraph").
+  bool is_list_continuation(std::string_view style_id) const;
 
  private:
   struct Style {
     int own_heading_level = 0;
     std::string based_on;
+    std::string name;  // lower case
     RunFormat format;
+    std::optional<StyleNumbering> numbering;
   };
   std::map<std::string, Style, std::less<>> styles_;
 };
 
-// List definitions (word/numbering.xml): whether a list level is numbered.
+// How one list level shows its items.
+struct ListLevelFormat {
+  bool ordered = false;
+  char type = '1';  // ol type: 1, a, A, i, I
+  int start = 1;
+};
+
+// List definitions (word/numbering.xml).
 class DocxNumbering {
  public:
   DocxNumbering() = default;
   explicit DocxNumbering(std::string_view numbering_xml);
 
-  // False for bullets (and for unknown lists).
-  bool is_ordered(std::string_view num_id, int level) const;
+  // Bullets for unknown lists and levels.
+  ListLevelFormat level_format(std::string_view num_id, int level) const;
+  bool is_ordered(std::string_view num_id, int level) const { return level_format(num_id, level).ordered; }
 
  private:
   std::map<std::string, std::string, std::less<>> abstract_of_num_;          // numId -> abstractNumId
-  std::map<std::pair<std::string, int>, bool> ordered_levels_;               // (abstractNumId, ilvl)
+  std::map<std::pair<std::string, int>, ListLevelFormat> levels_;            // (abstractNumId, ilvl)
+  std::map<std::pair<std::string, int>, int> start_overrides_;               // (numId, ilvl)
 };
 
 }  // namespace pelio::text

@@ -356,6 +356,32 @@ const GumboNode* body_of(const GumboNode* root) {
 
 }  // namespace
 
+bool hides_following_content(std::string_view name) {
+  if (name == "textarea" || name == "xmp" || name == "plaintext" || name == "listing") return true;
+  return dropped_html_elements().contains(name) && !is_void(name) && name != "base" && name != "meta" &&
+         name != "link" && name != "param" && name != "source" && name != "track" && name != "area" &&
+         name != "embed" && name != "image";
+}
+
+std::string decode_character_reference(std::string_view reference) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  const std::string input = util::sanitize_utf8(reference);
+  const util::GumboTree tree = util::parse_html(options, input);
+  const GumboNode* body = tree ? body_of(tree->root) : nullptr;
+  if (!body) return std::string(reference);
+  std::string text;
+  const GumboVector& children = body->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
+  }
+  // A browser also reads a known prefix without its semicolon ("&notit;"
+  // gives "¬it;"); a reference is only a whole name.
+  if (text.size() > 1 && text.ends_with(';')) return std::string(reference);
+  return text;
+}
+
 SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options) {
   const std::string input = util::sanitize_utf8(html);  // gumbo needs valid UTF-8
   const util::GumboTree tree = parse(input);

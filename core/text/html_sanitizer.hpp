@@ -37,4 +37,13 @@ struct SanitizeOptions {
 // cannot shadow the page's own.
 SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options = {});
 
+// Whether an element of this (lower-case) name, opened and never closed,
+// takes the rest of the document with it: the sanitiser removes it with
+// its content, or the parser reads its content as raw text.
+bool hides_following_content(std::string_view name);
+
+// The text of a named or numeric character reference ("&ouml;" -> "ö"),
+// decoded as a browser does; an unknown name stays as written.
+std::string decode_character_reference(std::string_view reference);
+
 }  // namespace pelio::text

@@ -3,6 +3,8 @@
 #include <md4c.h>
 
 #include <cctype>
+#include <map>
+#include <vector>
 #include <cstdio>
 #include <stdexcept>
 
@@ -51,6 +53,30 @@ std::string numeric_entity(std::string_view entity) {
 
 bool is_numeric_entity(std::string_view entity) { return entity.size() > 3 && entity[1] == '#'; }
 
+// Raw HTML with the tags that would hide the rest of the document (an
+// unclosed <style>, <title>, <textarea> … in prose) turned into text, the
+// way GitHub's tag filter does.
+std::string filter_hiding_tags(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (html[i] != '<') {
+      out += html[i];
+      continue;
+    }
+    size_t name_start = i + 1;
+    if (name_start < html.size() && html[name_start] == '/') ++name_start;
+    size_t name_end = name_start;
+    while (name_end < html.size() && std::isalnum(static_cast<unsigned char>(html[name_end]))) ++name_end;
+    const bool ends_name = name_end == html.size() || std::isspace(static_cast<unsigned char>(html[name_end])) ||
+                           html[name_end] == '>' || html[name_end] == '/';
+    std::string name(html.substr(name_start, name_end - name_start));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += name_end > name_start && ends_name && hides_following_content(name) ? "&lt;" : "<";
+  }
+  return out;
+}
+
 class MarkdownWriter {
  public:
   RenderedMarkdown render(std::string_view source) {
@@ -79,13 +105,24 @@ class MarkdownWriter {
   }
 
   void content(std::string_view text) {
-    if (image_depth_ > 0) return append_html_escaped(alt_, text);
+    if (image_depth_ > 0) {
+      alt_text_ += text;
+      return append_html_escaped(alt_, text);
+    }
     append_html_escaped(html_, text, false);
     text_ += text;
   }
 
-  // An attribute's text with its entities decoded; named entities need the
-  // HTML parser, so they send the document through the sanitiser.
+  std::string entity_text(std::string_view entity) {
+    if (is_numeric_entity(entity)) return numeric_entity(entity);
+    auto known = named_entities_.find(std::string(entity));
+    if (known == named_entities_.end())
+      known = named_entities_.emplace(std::string(entity), decode_character_reference(entity)).first;
+    return known->second;
+  }
+
+  // An attribute's text with its entities decoded (it is escaped once, when
+  // it is written).
   std::string attribute_text(const MD_ATTRIBUTE& attribute) {
     std::string out;
     for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
@@ -93,18 +130,27 @@ class MarkdownWriter {
                                   attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
       if (attribute.substr_types[i] == MD_TEXT_NULLCHAR) {
         append_code_point(out, 0);
-      } else if (attribute.substr_types[i] == MD_TEXT_ENTITY && is_numeric_entity(part)) {
-        out += numeric_entity(part);
+      } else if (attribute.substr_types[i] == MD_TEXT_ENTITY) {
+        out += entity_text(part);
       } else {
-        if (attribute.substr_types[i] == MD_TEXT_ENTITY) needs_sanitizer_ = true;
         out += part;
       }
     }
     return out;
   }
 
+  // A link to a file next to the document cannot be followed from here: its
+  // text stays, with the target as a tooltip.
   void open_link(const MD_SPAN_A_DETAIL& link) {
     const std::string url = normalize_url(attribute_text(link.href));
+    const bool local = !url.starts_with('#') && is_relative_path(url);
+    link_is_local_.push_back(local);
+    if (local) {
+      html_ += "<span class=\"local-link\" title=\"";
+      append_html_escaped(html_, local_tooltip(url, link.title));
+      html_ += "\">";
+      return;
+    }
     html_ += "<a";
     if (is_allowed_link(url)) {
       html_ += " href=\"";
@@ -119,8 +165,15 @@ class MarkdownWriter {
     html_ += '>';
   }
 
+  std::string local_tooltip(const std::string& url, const MD_ATTRIBUTE& title) {
+    std::string tooltip = "Local file (not opened from here): " + url;
+    if (title.text) tooltip = attribute_text(title) + " \u2014 " + tooltip;
+    return tooltip;
+  }
+
   void close_image(const MD_SPAN_IMG_DETAIL& image) {
     const std::string url = normalize_url(attribute_text(image.src));
+    if (!url.starts_with('#') && is_relative_path(url)) return close_local_image(url, image);
     html_ += "<img";
     if (is_inline_image(url)) {
       html_ += " src=\"";
@@ -129,12 +182,31 @@ class MarkdownWriter {
     }
     html_ += " alt=\"" + alt_ + "\"";
     alt_.clear();
+    alt_text_.clear();
     if (image.title.text) {
       html_ += " title=\"";
       append_html_escaped(html_, attribute_text(image.title));
       html_ += '"';
     }
     html_ += '>';
+  }
+
+  // A picture next to the document is not loaded: its description (or its
+  // file name) stands in its place, with the path as a tooltip.
+  void close_local_image(const std::string& url, const MD_SPAN_IMG_DETAIL& image) {
+    html_ += "<span class=\"local-image\" title=\"";
+    append_html_escaped(html_, local_tooltip(url, image.title));
+    html_ += "\">";
+    if (alt_text_.empty()) {
+      alt_text_ = "[" + url.substr(url.find_last_of('/') + 1) + "]";
+      alt_.clear();
+      append_html_escaped(alt_, alt_text_);
+    }
+    html_ += alt_;
+    text_ += alt_text_;
+    alt_.clear();
+    alt_text_.clear();
+    html_ += "</span>";
   }
 
   void open_cell(const char* tag, const MD_BLOCK_TD_DETAIL& cell) {
@@ -244,7 +316,10 @@ class MarkdownWriter {
       case MD_SPAN_EM: w.markup("</em>"); break;
       case MD_SPAN_STRONG: w.markup("</strong>"); break;
       case MD_SPAN_U: w.markup("</u>"); break;
-      case MD_SPAN_A: w.markup("</a>"); break;
+      case MD_SPAN_A:
+        w.markup(w.link_is_local_.back() ? "</span>" : "</a>");
+        w.link_is_local_.pop_back();
+        break;
       case MD_SPAN_IMG: w.close_image(*static_cast<MD_SPAN_IMG_DETAIL*>(detail)); break;
       case MD_SPAN_CODE: w.markup("</code>"); break;
       case MD_SPAN_DEL: w.markup("</del>"); break;
@@ -259,31 +334,26 @@ class MarkdownWriter {
     switch (type) {
       case MD_TEXT_NULLCHAR: w.content("\xEF\xBF\xBD"); break;
       case MD_TEXT_BR:
-        if (w.image_depth_ > 0) w.alt_ += ' ';
+        if (w.image_depth_ > 0) w.content(" ");
         else w.markup("<br>", true);
         break;
       case MD_TEXT_SOFTBR:
-        if (w.image_depth_ > 0) w.alt_ += ' ';
+        if (w.image_depth_ > 0) w.content(" ");
         else w.markup("", true);
         break;
       case MD_TEXT_HTML:
         w.needs_sanitizer_ = true;
-        w.html_ += text;
+        w.html_ += filter_hiding_tags(text);
         break;
-      case MD_TEXT_ENTITY:
-        if (is_numeric_entity(text)) {
-          w.content(numeric_entity(text));
-        } else {
-          w.needs_sanitizer_ = true;  // the parser knows the named entities
-          (w.image_depth_ > 0 ? w.alt_ : w.html_) += text;
-        }
-        break;
+      case MD_TEXT_ENTITY: w.content(w.entity_text(text)); break;
       default: w.content(text); break;
     }
     return 0;
   }
 
-  std::string html_, text_, alt_;
+  std::string html_, text_, alt_, alt_text_;  // alt_: escaped; alt_text_: as read
+  std::map<std::string, std::string> named_entities_;
+  std::vector<bool> link_is_local_;
   int image_depth_ = 0;
   bool needs_sanitizer_ = false;
 };

@@ -11,6 +11,35 @@ std::string_view after_prefix(const char* name) {
   return colon == std::string_view::npos ? full : full.substr(colon + 1);
 }
 
+// Length of a character reference to U+0000 ("&#0;", "&#x00;" …) at `at`, or 0.
+size_t nul_reference_length(std::string_view xml, size_t at) {
+  size_t i = at + 2;
+  const bool hex = i < xml.size() && (xml[i] == 'x' || xml[i] == 'X');
+  if (hex) ++i;
+  const size_t digits = i;
+  while (i < xml.size() && xml[i] == '0') ++i;
+  if (i == digits || i >= xml.size() || xml[i] != ';') return 0;
+  return i + 1 - at;
+}
+
+// pugixml keeps strings NUL-terminated, so a reference to U+0000 would end
+// its text there and hide the rest of the run; such references are dropped
+// (XML forbids the character anyway).
+std::string_view without_nul_references(std::string_view xml, std::string& storage) {
+  size_t at = xml.find("&#");
+  if (at == std::string_view::npos) return xml;
+  size_t copied = 0;
+  for (; at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+    const size_t length = nul_reference_length(xml, at);
+    if (length == 0) continue;
+    storage.append(xml.substr(copied, at - copied));
+    copied = at + length;
+  }
+  if (copied == 0) return xml;
+  storage.append(xml.substr(copied));
+  return storage;
+}
+
 }  // namespace
 
 std::string_view local_name(const pugi::xml_node& node) { return after_prefix(node.name()); }
@@ -46,7 +75,9 @@ bool toggle_on(const pugi::xml_node& properties, std::string_view name) {
   return value != "0" && value != "false" && value != "off" && value != "none";
 }
 
-void load_part(pugi::xml_document& document, std::string_view xml, std::string_view part_name) {
+void load_part(pugi::xml_document& document, std::string_view raw_xml, std::string_view part_name) {
+  std::string storage;
+  const std::string_view xml = without_nul_references(raw_xml, storage);
   const pugi::xml_parse_result result = document.load_buffer(
       xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
   if (!result) {

@@ -2,6 +2,7 @@
 
 #include "text/contents_list.hpp"
 #include "text/docx_document.hpp"
+#include "text/docx_pictures.hpp"
 #include "text/html_book.hpp"
 #include "text/markdown_renderer.hpp"
 #include "text/plain_text_layout.hpp"
@@ -95,8 +96,16 @@ void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext
 
   registry.add("text_layout", [](const Json& args) { return layout_json(shell::require_string(args, "text")); });
 
-  registry.add("docx_convert", [&blobs](const Json& args) {
-    return docx_json(open_docx(blobs.get(shell::require_string(args, "blobId"))));
+  auto docx_packages = std::make_shared<OpenDocxPackages>();
+  registry.add("docx_convert", [&blobs, docx_packages](const Json& args) {
+    const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
+    const std::string id = docx_packages->next_id();
+    DocxDocument document = open_docx(blob, "pelio://app/" + std::string(kDocxPictureRoute) + id + "/");
+    if (document.package) docx_packages->add(id, document.package);
+    return docx_json(std::move(document));
+  });
+  context.resources.add(std::string(kDocxPictureRoute), [docx_packages](std::string_view path, std::string_view) {
+    return serve_docx_picture(*docx_packages, path);
   });
 
   registry.add("markdown_render", [&blobs](const Json& args) {

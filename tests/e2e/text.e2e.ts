@@ -89,6 +89,36 @@ function docx(): Buffer {
   }));
 }
 
+const RELS = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+const PICTURE = `<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#3a7"/></svg>`;
+const picture = `<w:r><w:drawing><a:blip xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" r:embed="rIdPic"/></w:drawing></w:r>`;
+const textBox = (words: string) =>
+  `<w:r><w:pict><v:shape xmlns:v="urn:schemas-microsoft-com:vml"><v:textbox><w:txbxContent>${para(words)}</w:txbxContent></v:textbox></v:shape></w:pict></w:r>`;
+
+/**
+ * A Word document with a picture placed twice, a text box and a footnote
+ * whose note falls on the second page.
+ */
+function richDocx(): Buffer {
+  const blocks = [
+    heading('Tide Tables'),
+    `<w:p><w:r><w:t>Readings were taken hourly.</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r></w:p>`,
+    `<w:p>${picture}${picture}${textBox('Boxed remark about the harbour wall.')}</w:p>`,
+    ...Array.from({ length: 6 }, (_, i) => para(`Reading ${i + 1} was steady.`)),
+  ];
+  return zipArchive(Object.entries({
+    '_rels/.rels':
+      '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+      '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+    'word/_rels/document.xml.rels':
+      '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+      `<Relationship Id="rIdPic" Type="${RELS}/image" Target="media/tide.svg"/></Relationships>`,
+    'word/media/tide.svg': PICTURE,
+    'word/document.xml': `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="${W}" xmlns:r="${RELS}"><w:body>${blocks.join('')}</w:body></w:document>`,
+    'word/footnotes.xml': `<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:footnotes xmlns:w="${W}"><w:footnote w:id="1">${para('Measured at the north pier.')}</w:footnote></w:footnotes>`,
+  }));
+}
+
 // Every way a document could try to run script or leave the page.
 const HOSTILE_HTML = `
 <script>window.__pwned = 'script'; alert('script');</script>
@@ -224,6 +254,29 @@ describe('text documents', () => {
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 2');
       expect(await text(browser, '#txt-viewer .txt-page-content h1')).toBe('Methods');
       expect(await browser.$$('#txt-viewer .txt-page-content > *').length).toBe(5);
+    });
+  });
+
+  it("shows a Word document's pictures, text boxes and notes, and follows a note link to its page", async () => {
+    await openFile('tide-tables.docx', richDocx(), async (browser) => {
+      await waitShown(browser, '.txt-page-content img');
+      const pictures = await browser.execute(() =>
+        [...document.querySelectorAll<HTMLImageElement>('#txt-viewer img')].map((img) => [img.getAttribute('src'), img.complete, img.naturalWidth]),
+      );
+      expect(pictures).toHaveLength(2);
+      expect(pictures[0]![0]).toMatch(/^pelio:\/\/app\/docx\/\d+\/word\/media\/tide\.svg$/);
+      await browser.waitUntil(() =>
+        browser.execute(() => [...document.querySelectorAll<HTMLImageElement>('#txt-viewer img')].every((img) => img.complete && img.naturalWidth === 40)),
+      );
+      expect(pictures[1]![0]).toBe(pictures[0]![0]);
+      expect(await text(browser, '#txt-viewer .txt-page-content')).toContain('Boxed remark about the harbour wall.');
+      expect(await text(browser, '#page-total')).toBe('/ 2');
+
+      await browser.$('#txt-viewer sup.footnote-ref a').click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 2');
+      expect(await text(browser, '#txt-viewer li[id="doc-fn-1"]')).toContain('Measured at the north pier.');
+      await browser.$('#txt-viewer a.footnote-back').click();
+      await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 1 of 2');
     });
   });
 

@@ -132,3 +132,41 @@ describe('buildTxtTOC', () => {
     expect(state.currentPage).toBe(3);
   });
 });
+
+describe('links to a place in the document', () => {
+  it('turn to the page that holds the target and leave other links alone', async () => {
+    const { followFragmentLink } = await import('../../frontend/reader/text/fragment-links');
+    const html =
+      '<p><a href="#doc-_Toc1">Go</a><sup><a href="#doc-fn-1" id="doc-fnref-1">1</a></sup></p>' +
+      '<p><a id="doc-_Toc1"></a>Target</p>' +
+      '<ol class="footnotes"><li id="doc-fn-1"><p>Note <a href="#doc-fnref-1">back</a></p></li></ol>' +
+      '<p><a href="https://example.org/">out</a></p>';
+    const marked = html.replace('<p><a id', '|<p><a id').replace('<ol', '|<ol').replace('<p><a href="https', '|<p><a href="https');
+    const { text, spans } = cut(marked);
+    paginateTxt('', spans, text);
+    renderTxtPage(1);
+    viewer().addEventListener('click', followFragmentLink);
+    const scrolledTo: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolledTo.push(this.id);
+    };
+    const click = (selector: string) => {
+      const event = new MouseEvent('click', { bubbles: true, cancelable: true });
+      viewer().querySelector(selector)!.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+
+    expect(click('a[href="#doc-_Toc1"]')).toBe(true);
+    expect(state.currentPage).toBe(2);
+    expect(scrolledTo).toEqual(['doc-_Toc1']);
+    renderTxtPage(1);
+    click('a[href="#doc-fn-1"]');
+    expect(state.currentPage).toBe(3);
+    click('a[href="#doc-fnref-1"]');
+    expect(state.currentPage).toBe(1);
+    expect(scrolledTo).toEqual(['doc-_Toc1', 'doc-fn-1', 'doc-fnref-1']);
+    renderTxtPage(4);
+    expect(click('a[href="https://example.org/"]')).toBe(false);
+    expect(state.currentPage).toBe(4);
+  });
+});

@@ -1,7 +1,9 @@
+import { byId } from '../../shell/dom';
 import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
 import { state } from '../state';
 import { loadDOCX } from './docx-loader';
+import { followFragmentLink } from './fragment-links';
 import { loadTxtFile } from './plain-text-loader';
 import { loadHTMLBook, loadMarkdown } from './single-page-loaders';
 import { renderTxtPage } from './text-pages';
@@ -19,4 +21,5 @@ export function install(): void {
   });
   // HTML books and Markdown are one scrolling page: there is nowhere to turn to.
   registerNavigator('single', { show: () => undefined });
+  byId('txt-viewer').addEventListener('click', followFragmentLink);
 }

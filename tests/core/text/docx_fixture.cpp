@@ -10,7 +10,11 @@ constexpr const char* kNamespaces =
     R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
     R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
     R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
-    R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")";
+    R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")"
+    R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"
+    R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+    R"( xmlns:v="urn:schemas-microsoft-com:vml")"
+    R"( xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math")";
 
 constexpr const char* kXmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
@@ -49,6 +53,12 @@ std::string DocxFixture::build() const {
   if (!numbering.empty())
     zip.add("word/numbering.xml",
             std::string(kXmlDeclaration) + "<w:numbering" + kNamespaces + ">" + numbering + "</w:numbering>");
+  if (!footnotes.empty())
+    zip.add("word/footnotes.xml",
+            std::string(kXmlDeclaration) + "<w:footnotes" + kNamespaces + ">" + footnotes + "</w:footnotes>");
+  if (!endnotes.empty())
+    zip.add("word/endnotes.xml",
+            std::string(kXmlDeclaration) + "<w:endnotes" + kNamespaces + ">" + endnotes + "</w:endnotes>");
   for (const auto& [path, bytes] : media) zip.add("word/" + path, bytes);
   return zip.finish();
 }

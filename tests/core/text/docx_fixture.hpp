@@ -10,6 +10,8 @@ struct DocxFixture {
   std::string body;       // children of <w:body>
   std::string styles;     // children of <w:styles>; no styles part when empty
   std::string numbering;  // children of <w:numbering>; no numbering part when empty
+  std::string footnotes;  // children of <w:footnotes>; no footnotes part when empty
+  std::string endnotes;   // children of <w:endnotes>; no endnotes part when empty
   std::vector<std::pair<std::string, std::string>> relationships;  // id -> <Relationship> attributes after Id
   std::vector<std::pair<std::string, std::string>> media;          // path under word/ -> bytes
 

@@ -69,7 +69,7 @@ TEST(DocxHtml, NestedBulletedAndNumberedLists) {
              list_paragraph(2, 1, "deep");
   EXPECT_EQ(convert(doc).html,
             "<ul><li>a<ul><li>a.1</li></ul></li><li>b</li></ul><ol><li>one</li><li>two</li></ol><p>after</p>"
-            "<ol><li><ol><li>deep</li></ol></li></ol>");
+            "<ol><li><ol type=\"a\"><li>deep</li></ol></li></ol>");
 }
 
 TEST(DocxHtml, TablesWithHeaderRowsAndMergedCells) {
@@ -102,7 +102,7 @@ TEST(DocxHtml, LinksThroughRelationshipsAndInlineImages) {
              paragraph(drawing + emf);
   EXPECT_EQ(convert(doc).html,
             "<p><a href=\"https://example.org/a?b=1&amp;c=2\"><u>site</u></a><a href=\"#sec2\">below</a></p>"
-            "<p><img src=\"data:image/png;base64,UE5HIQ==\" alt=\"A &quot;map&quot;\"></p>");
+            "<p><img src=\"word/media/pic.png\" alt=\"A &quot;map&quot;\"></p>");
 }
 
 TEST(DocxDocument, SeventeenBlocksMakePagesOfEightEightAndOne) {

@@ -92,6 +92,28 @@ TEST(HtmlSanitizer, HostileInputsLoseEveryActiveOrRemotePart) {
   }
 }
 
+// Whatever the input, the sanitiser's output is a fixed point of it.
+TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
+  std::vector<std::string> inputs;
+  for (const HostileCase& c : kHostile) inputs.emplace_back(c.html);
+  for (const char* extra :
+       {"<h1 id=\"a\">T<a href=\"#a\">x</a></h1><table><tr><td>no tbody</td></tr></table>",
+        "<pre>\n\nlead</pre><ul><li>a<ul><li>b</ul></ul><p>unclosed<div>block in p",
+        "<svg viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/></svg><math><mi>x</mi></math>",
+        "&lt;style&gt;text&lt;/style&gt; <b><i>mis</b>nested</i> <textarea>swallow"}) {
+    inputs.emplace_back(extra);
+  }
+  for (const std::string& input : inputs) {
+    const SanitizedHtml once = sanitize_html(input);
+    const SanitizedHtml twice = sanitize_html(once.html);
+    EXPECT_EQ(twice.html, once.html) << input;
+    EXPECT_EQ(twice.text, once.text) << input;
+    EXPECT_EQ(twice.blocks, once.blocks) << input;
+    ASSERT_EQ(twice.headings.size(), once.headings.size()) << input;
+    for (size_t i = 0; i < once.headings.size(); ++i) EXPECT_EQ(twice.headings[i].text, once.headings[i].text) << input;
+  }
+}
+
 TEST(HtmlSanitizer, TextStaysExactlyAsWritten) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"<p>condition=3 and onload=1, onclick = 2</p>", "condition=3 and onload=1, onclick = 2"},

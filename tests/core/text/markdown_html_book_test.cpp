@@ -37,7 +37,7 @@ TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
       "# Head *em* **strong** `code` ~~del~~\n\npara with  \nbreak and soft\nbreak &#65;&#x1F600; &#0;\n\n"
       "> quote\n>\n> - a\n> - b\n\n3. three\n4. four\n\n- [x] done\n- [ ] todo\n\n---\n\n"
       "| l | c | r |\n|:--|:-:|--:|\n| 1 | 2 | 3 |\n\n```js\nlet a = 1 < 2 && \"q\";\n```\n\n"
-      "[t](https://e.org/a b?c=1&d=\"2\" \"Ti&tle\") [j](javascript:alert(1)) [f](#Part-2) [r](rel/page.md)\n"
+      "[t](https://e.org/a b?c=1&d=\"2\" \"Ti&tle\") [j](javascript:alert(1)) [f](#Part-2)\n"
       "![alt *x*](http://evil/i.png \"t\") ![d](data:image/png;base64,AAAA) <https://auto.link/> www.x.org\n",
       "named &copy; &amp; entity and <b onclick=\"x()\">raw</b> html\n\n<div>\nblock\n</div>\n",
   };
@@ -53,15 +53,73 @@ TEST(Markdown, TextKeepsTheLineBreaksBetweenBlocks) {
   EXPECT_EQ(render_markdown("# Title\n\nPara *one* & two.\n").text, "Title\nPara one & two.\n");
 }
 
+// The markup of serialised HTML without its text nodes.
+std::string markup_only(std::string_view html) {
+  std::string out;
+  bool in_tag = false;
+  for (char c : html) {
+    if (c == '<') in_tag = true;
+    if (in_tag) out += c;
+    if (c == '>') in_tag = false;
+  }
+  return out;
+}
+
 TEST(Markdown, HostileMarkdownRunsNothing) {
   const RenderedMarkdown md = render_markdown(
       "<script>alert(1)</script>\n\n[x](javascript:alert(1)) <img src=x onerror=alert(1)> "
       "![remote](http://evil/x.png) <iframe src=\"http://evil/\"></iframe>\n\n"
       "<div onmouseover=\"alert(1)\">condition=3</div>\n");
+  const std::string markup = markup_only(md.html);
   for (const char* bad : {"<script", "javascript:", "onerror", "evil", "<iframe", "onmouseover"})
-    EXPECT_EQ(md.html.find(bad), std::string::npos) << bad << " in " << md.html;
+    EXPECT_EQ(markup.find(bad), std::string::npos) << bad << " in " << md.html;
+  // Tags that would hide what follows are shown as text instead.
+  EXPECT_NE(md.text.find("<iframe src=\"http://evil/\"></iframe>"), std::string::npos) << md.text;
   EXPECT_NE(md.html.find("<a>x</a>"), std::string::npos) << md.html;
   EXPECT_NE(md.text.find("condition=3"), std::string::npos);
+}
+
+TEST(Markdown, EntitiesInLinkDestinationsTitlesAndInfoStringsAreDecodedOnce) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[y](https://example.com/?a=1&amp;b=2)", "<a href=\"https://example.com/?a=1&amp;b=2\">y</a>"},
+      {"[l](https://e.org/ \"f&ouml;&ouml;\")", "<a href=\"https://e.org/\" title=\"f\xC3\xB6\xC3\xB6\">l</a>"},
+      {"```f&ouml;&ouml;\ncode\n```", "<pre><code class=\"language-f\xC3\xB6\xC3\xB6\">code\n</code></pre>"},
+      {"![a](data:image/png;base64,AAAA \"&copy; me\")", "title=\"\xC2\xA9 me\""},
+      {"[u](https://e.org/&nosuch;x)", "<a href=\"https://e.org/&amp;nosuch;x\">u</a>"},
+      {"&copy; 2024 &amp; &nosuch; friends", "<p>\xC2\xA9 2024 &amp; &amp;nosuch; friends</p>"},
+      {"&notit; &semi;", "<p>&amp;notit; ;</p>"},
+  };
+  for (const auto& [source, expected] : cases) {
+    const RenderedMarkdown md = render_markdown(source);
+    EXPECT_NE(md.html.find(expected), std::string::npos) << source << " gave " << md.html;
+    EXPECT_EQ(md.html.find("&amp;amp;"), std::string::npos) << source;
+  }
+  EXPECT_EQ(render_markdown("&copy; 2024 &amp; &nosuch; friends").text, "\xC2\xA9 2024 & &nosuch; friends\n");
+}
+
+TEST(Markdown, AStrayTagNameInProseLeavesTheRestOfTheDocument) {
+  for (const char* tag : {"style", "title", "script", "iframe", "noembed", "noframes", "template", "select",
+                          "textarea", "xmp", "plaintext", "noscript", "video", "STYLE"}) {
+    const std::string source = std::string("Put it in a <") + tag + "> element, closed by </" + tag +
+                               ">.\n\n## After\n\nThe rest *stays* with <kbd>Ctrl</kbd>.\n";
+    const RenderedMarkdown md = render_markdown(source);
+    EXPECT_NE(md.html.find("<h2>After</h2>"), std::string::npos) << tag << ": " << md.html;
+    EXPECT_NE(md.html.find("<em>stays</em> with <kbd>Ctrl</kbd>"), std::string::npos) << tag << ": " << md.html;
+    EXPECT_NE(md.text.find(std::string("Put it in a <") + tag + "> element, closed by </" + tag + ">."),
+              std::string::npos) << tag << ": " << md.text;
+  }
+}
+
+TEST(Markdown, LinksAndPicturesNextToTheFileKeepTheirTextWithATooltip) {
+  const RenderedMarkdown md = render_markdown(
+      "See [the notes](notes/ch%201.md \"Chapter\"), [up](../README.md), ![A map](img/map.png) and ![](img/b&amp;w.png).\n");
+  EXPECT_EQ(md.html,
+            "<p>See <span class=\"local-link\" title=\"Chapter \u2014 Local file (not opened from here): notes/ch%201.md\">"
+            "the notes</span>, <span class=\"local-link\" title=\"Local file (not opened from here): ../README.md\">up</span>, "
+            "<span class=\"local-image\" title=\"Local file (not opened from here): img/map.png\">A map</span> and "
+            "<span class=\"local-image\" title=\"Local file (not opened from here): img/b&amp;w.png\">[b&amp;w.png]</span>.</p>\n");
+  EXPECT_EQ(md.text, "See the notes, up, A map and [b&w.png].\n");
+  EXPECT_EQ(sanitize_html(md.html).html, md.html);  // what the sanitiser would keep
 }
 
 TEST(HtmlBook, TitleBodyAndTextOfTheDocument) {

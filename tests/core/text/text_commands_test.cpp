@@ -79,7 +79,7 @@ TEST_F(TextCommands, DocxConvertReportsProblemsAndPages) {
 
 TEST_F(TextCommands, MarkdownAndHtmlBooks) {
   const Json md = invoke("markdown_render", {{"blobId", add_blob("# Hi\n\n<script>x()</script>text\n")}});
-  EXPECT_EQ(md["html"], "<h1>Hi</h1>\ntext\n");
+  EXPECT_EQ(md["html"], "<h1>Hi</h1>\n&lt;script&gt;x()&lt;/script&gt;text\n");  // shown, never run
   const Json book = invoke("html_book_load", {{"blobId", add_blob("<title>T</title><p>b</p>")}});
   EXPECT_EQ(book, Json::parse(R"({"title":"T","html":"<p>b</p>","text":"b"})"));
   EXPECT_TRUE(invoke("html_book_load", {{"blobId", add_blob("<p>b</p>")}})["title"].is_null());

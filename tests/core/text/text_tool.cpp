@@ -41,7 +41,7 @@ void append(const MD_CHAR* data, MD_SIZE size, void* out) { static_cast<std::str
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: pelio_text_tool text|docx|markdown|html|md4c FILE [RUNS]\n";
+    std::cerr << "usage: pelio_text_tool text|docx|markdown|html|md4c FILE [RUNS [print]]\n";
     return 2;
   }
   using namespace pelio;
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     const double seconds = best_time(runs, [&] { reply = registry.invoke(command->second, args); });
     const double json_seconds = best_time(1, [&] { (void)reply.dump(); });
     std::cout << seconds << " " << json_seconds << "\n";
+    if (argc > 4 && std::string_view(argv[4]) == "print") std::cout << reply.dump(2) << "\n";
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << "\n";
     return 1;
