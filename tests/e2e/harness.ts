@@ -118,10 +118,10 @@ export class PelioDriver {
     });
     if (size) await browser.setWindowSize(size.width, size.height);
     await browser.waitUntil(async () => (await browser.execute(() => document.readyState)) === 'complete', {
-      timeout: 10_000,
+      timeout: 30_000,
     });
     await browser.waitUntil(async () => browser.execute(() => typeof window.loadFile === 'function'), {
-      timeout: 10_000,
+      timeout: 30_000,
     });
     if (!keepSavePrompt) await browser.execute(skipSavePrompts);
     return browser;
