@@ -42,6 +42,9 @@ declare module 'foliate-js/view.js' {
     nextSection(): Promise<void>;
     getContents(): { index: number; doc: Document }[];
     setStyles(styles: string | [string, string]): void;
+    /** 0-based page of the shown document under the middle of the view, and the document's page count. */
+    readonly page: number;
+    readonly pages: number;
   }
   export interface RelocateDetail {
     fraction?: number;

@@ -22,6 +22,38 @@ export function spineIndexOf(spine: readonly SpineItem[], startPath: string): nu
   });
 }
 
+/** Page and page count inside the shown document, as the renderer reports them (1-based). */
+export interface ShownPage {
+  page?: number;
+  pages?: number;
+}
+
+/**
+ * The reader's position after a move: the spine position of the shown
+ * document; for a document outside the spine, its own page and page count
+ * (page 1 and the old count when the renderer does not say).
+ */
+export function positionAfterRelocation(
+  spine: readonly SpineItem[],
+  startPath: string,
+  shown: ShownPage,
+  totalPages: number,
+): { currentPage: number; totalPages: number } {
+  const index = spine.length > 0 ? spineIndexOf(spine, startPath) : -1;
+  if (index >= 0) return { currentPage: index + 1, totalPages: spine.length };
+  const known = (n: number | undefined): n is number => n !== undefined && Number.isFinite(n) && n >= 1;
+  return {
+    currentPage: known(shown.page) ? Math.floor(shown.page) : 1,
+    totalPages: known(shown.pages) ? Math.floor(shown.pages) : totalPages,
+  };
+}
+
+function shownPageOf(session: EpubSession): ShownPage {
+  const renderer = session.view?.renderer;
+  if (!renderer) return {};
+  return { page: renderer.page + 1, pages: renderer.pages };
+}
+
 /** The content-document path the renderer is showing, or ''. */
 function startPathOf(session: EpubSession, detail: RelocateDetail): string {
   const sections = session.book?.sections ?? [];
@@ -34,15 +66,7 @@ export function onRelocated(session: EpubSession, detail: RelocateDetail): void 
   if (!isLive(session)) return;
   try {
     const startPath = startPathOf(session, detail);
-    const spine = session.opened.spine;
-    const index = spine.length > 0 ? spineIndexOf(spine, startPath) : -1;
-    if (index >= 0) {
-      state.currentPage = index + 1;
-      state.totalPages = spine.length;
-    } else {
-      // A document outside the spine has no place of its own: its first page.
-      state.currentPage = 1;
-    }
+    Object.assign(state, positionAfterRelocation(session.opened.spine, startPath, shownPageOf(session), state.totalPages));
     if (state.totalPages > 1) showPagePosition();
     else byId<HTMLInputElement>('page-input').value = String(state.currentPage);
     updateProgress();
