@@ -151,11 +151,12 @@ export function findPhrase(text: FoldedText, phrase: string): Piece[][] {
   return matches;
 }
 
-export type MarkFactory = (doc: Document) => HTMLElement;
+/** Makes the mark for one piece of the `match`-th occurrence (counted from 0 in text order). */
+export type MarkFactory = (doc: Document, match: number) => HTMLElement;
 
 /** Wraps the pieces; within one node the later pieces go first, so earlier offsets stay valid. */
-function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
-  const byNode = new Map<Text, Piece[]>();
+function wrapPieces(pieces: (Piece & { match: number })[], makeMark: MarkFactory): HTMLElement[] {
+  const byNode = new Map<Text, (Piece & { match: number })[]>();
   for (const piece of pieces) {
     const list = byNode.get(piece.node) ?? [];
     list.push(piece);
@@ -164,12 +165,12 @@ function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
   const marks: HTMLElement[] = [];
   for (const [node, list] of byNode) {
     list.sort((a, b) => b.start - a.start);
-    for (const { start, end } of list) {
+    for (const { start, end, match } of list) {
       if (end <= start || end > node.data.length) continue;
       try {
         node.splitText(end);
         const middle = node.splitText(start);
-        const mark = makeMark(node.ownerDocument);
+        const mark = makeMark(node.ownerDocument, match);
         middle.replaceWith(mark);
         mark.append(middle);
         marks.push(mark);
@@ -188,7 +189,10 @@ function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
  */
 export function markPhrase(root: Node, phrase: string, makeMark: MarkFactory, skip?: (text: Text) => boolean): HTMLElement[] {
   const matches = findPhrase(foldTree(root, skip), phrase);
-  return wrapPieces(matches.flat(), makeMark);
+  return wrapPieces(
+    matches.flatMap((pieces, match) => pieces.map((piece) => ({ ...piece, match }))),
+    makeMark,
+  );
 }
 
 /** Removes the marks that `selector` picks under `root`, putting their contents back in place. */

@@ -251,3 +251,11 @@ export async function updateStatus(): Promise<void> {
   updateProgress();
   hooks.run('registerOpenTab');
 }
+
+/** EPUB: shows the section at `href` and answers its documents once shown; null elsewhere or when it cannot be shown. */
+export async function showSectionAt(href: string): Promise<Document[] | null> {
+  const navigator = current();
+  if (kindOf() !== 'epub' || !navigator?.showHref) return null;
+  await navigator.showHref(href);
+  return navigator.sectionDocuments?.() ?? [];
+}

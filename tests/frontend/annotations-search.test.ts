@@ -1,11 +1,13 @@
 import { afterAll, beforeEach, describe, expect, it } from 'vitest';
-import { countText, doSearch, emphasised } from '../../frontend/annotations/search';
+import { buildSearchBox, countText, doSearch, emphasised } from '../../frontend/annotations/search';
+import { markSearchHit } from '../../frontend/annotations/search-marks';
 import {
   findHits,
   hitContext,
   pageFromOffsets,
   searchText,
   textPageFinder,
+  withSections,
   type SearchHit,
 } from '../../frontend/annotations/search-hits';
 import { state } from '../../frontend/reader/state';
@@ -109,6 +111,51 @@ describe('doSearch', () => {
     doSearch('other');
     expect(state.searchResults).toBe(before);
     expect(state._lastSearch).toBe('fox');
+  });
+});
+
+describe('hits in book sections', () => {
+  const first = 'The Storm. A storm rose over the bay.';
+  const second = 'Calm. No storm here, only one storm later.';
+  const fullText = `${first}\n\nShort\n\n${second}`;
+  const chapters = [
+    { title: 'The Storm', text: first, pos: 0, href: 'text/one.xhtml' },
+    { title: 'Calm', text: second, pos: fullText.indexOf(second), href: 'text/two.xhtml' },
+  ];
+
+  it('each hit carries its section and its rank there; text between sections has none', () => {
+    const hits = withSections(searchText(fullText, 'storm', () => null), chapters);
+    expect(hits.map((hit) => [hit.section?.href, hit.section?.occurrence])).toEqual([
+      ['text/one.xhtml', 0],
+      ['text/one.xhtml', 1],
+      ['text/two.xhtml', 0],
+      ['text/two.xhtml', 1],
+    ]);
+    expect(withSections(searchText(fullText, 'short', () => null), chapters)[0]!.section).toBeUndefined();
+  });
+
+  it('EPUB hits are listed as "Section title · Result n"', () => {
+    Object.assign(state, { fileType: 'epub', fullText, chapterTexts: chapters, pdfPageOffsets: null, txtPages: [] });
+    buildSearchBox();
+    doSearch('storm');
+    expect([...document.querySelectorAll('.search-result-page')].map((label) => label.textContent)).toEqual([
+      'The Storm · Result 1',
+      'The Storm · Result 2',
+      'Calm · Result 3',
+      'Calm · Result 4',
+    ]);
+  });
+
+  it('marks every hit in a section and the chosen one more strongly, across element boundaries', () => {
+    document.body.innerHTML = '<p>No <b>st</b>orm here, only one <i>storm</i> later, and a STORM.</p>';
+    const current = markSearchHit(document.body, 'storm', 1);
+    const marks = [...document.querySelectorAll('.pelio-search')];
+    expect(marks.map((mark) => mark.textContent).join('|')).toBe('st|orm|storm|STORM');
+    expect(current?.textContent).toBe('storm');
+    expect(current?.parentElement?.tagName).toBe('I');
+    expect(document.querySelectorAll('.pelio-search-current')).toHaveLength(1);
+    expect(markSearchHit(document.body, 'storm', 5)).toBeNull();
+    expect(document.body.textContent).toBe('No storm here, only one storm later, and a STORM.');
   });
 });
 

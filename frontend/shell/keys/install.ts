@@ -1,7 +1,7 @@
 import { runAction } from '../actions';
 
 interface Binding {
-  matches(event: KeyboardEvent): boolean;
+  matches(event: KeyPress): boolean;
   /** Only when no text field has the focus. */
   outsideFields?: boolean;
   action: string;
@@ -11,7 +11,7 @@ interface Binding {
   does: string;
 }
 
-const command = (event: KeyboardEvent) => event.ctrlKey || event.metaKey;
+const command = (event: KeyPress) => event.ctrlKey || event.metaKey;
 
 /**
  * Global key bindings. Each runs the operation of a control through the
@@ -42,11 +42,19 @@ function textFieldFocused(): boolean {
   return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'range', 'submit'].includes(focused.type);
 }
 
-export function handleKey(event: KeyboardEvent): void {
-  const binding = BINDINGS.find((candidate) => candidate.matches(event));
-  if (!binding || (binding.outsideFields && textFieldFocused())) return;
-  if (event.ctrlKey || event.metaKey || event.altKey) event.preventDefault();
+/** A key press as the bindings read it: from the page, or relayed by the host from a book frame. */
+export type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>;
+
+/** Runs the binding of a key press; false when no binding applies. */
+export function runKeyBinding(press: KeyPress): boolean {
+  const binding = BINDINGS.find((candidate) => candidate.matches(press));
+  if (!binding || (binding.outsideFields && textFieldFocused())) return false;
   runAction(binding.action, binding.arg);
+  return true;
+}
+
+export function handleKey(event: KeyboardEvent): void {
+  if (runKeyBinding(event) && (event.ctrlKey || event.metaKey || event.altKey)) event.preventDefault();
 }
 
 export function install(): void {
