@@ -34,9 +34,10 @@ gboolean on_key_release(GtkWidget*, GdkEventKey* event, gpointer data) {
   return FALSE;
 }
 
-// Runs after the view's own handler, which stops every press it hands to the
-// page; a press the page leaves unhandled comes back through here.
-gboolean on_unused_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+// Runs before the view hands the press to the page. WebKit counts an arrow
+// press as used whenever it scrolls something, even the reader's own book
+// container, so "only unused presses" would never turn a page from a book.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
   const auto state = event->state;
   static_cast<Relay*>(data)->emit(kBookInputEvent, {{"type", "press"},
                                                     {"key", key_name(event)},
@@ -54,7 +55,7 @@ void relay_book_input(WebKitWebView* view, BookEventSink emit) {
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button_release), relay.get());
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), relay.get());
   g_signal_connect(view, "key-release-event", G_CALLBACK(on_key_release), relay.get());
-  g_signal_connect_after(view, "key-press-event", G_CALLBACK(on_unused_key_press), relay.get());
+  g_signal_connect(view, "key-press-event", G_CALLBACK(on_key_press), relay.get());
   g_object_set_data_full(G_OBJECT(view), "pelio-book-input-relay", relay.release(),
                          [](gpointer data) { std::unique_ptr<Relay>(static_cast<Relay*>(data)); });
 }

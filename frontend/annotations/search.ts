@@ -28,7 +28,7 @@ const FOCUS_DELAY_MS = 30;
 const TEXT_MARK_DELAY_MS = 100;
 const PDF_MARK_DELAY_MS = 300;
 const PDF_LIST_MARK_DELAY_MS = 30;
-const SECTION_MARK_TRIES = 8;
+const SECTION_MARK_TRIES = 20;
 const SECTION_MARK_RETRY_MS = 150;
 
 let box: HTMLElement | null = null;
@@ -149,12 +149,25 @@ function markHitInSection(docs: readonly Document[], hit: SearchHit): boolean {
   return false;
 }
 
-/** EPUB: shows the hit's section, then marks the hit once the section is laid out. */
+/** Whether a section document's address is that of `href` (a path inside the book). */
+export function isSectionAt(url: string, href: string): boolean {
+  try {
+    return decodeURI(new URL(url).pathname).endsWith(`/${href.replace(/^\/+/, '').split('#')[0]}`);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * EPUB: shows the hit's section, then marks the hit once that section is
+ * laid out (the renderer does not tell when a move is complete).
+ */
 async function showHitInSection(hit: SearchHit & { section: HitSection }): Promise<void> {
-  let docs = await showSectionAt(hit.section.href);
-  for (let attempt = 0; docs && !markHitInSection(docs, hit) && attempt < SECTION_MARK_TRIES; attempt++) {
+  if (!showSectionAt(hit.section.href)) return;
+  for (let attempt = 0; attempt < SECTION_MARK_TRIES; attempt++) {
+    const docs = epubSectionDocuments().filter((doc) => isSectionAt(doc.URL, hit.section.href));
+    if (markHitInSection(docs, hit)) return;
     await new Promise((resolve) => setTimeout(resolve, SECTION_MARK_RETRY_MS));
-    docs = epubSectionDocuments();
   }
 }
 

@@ -53,10 +53,19 @@ export interface FoldedText {
   sources: (Source | null)[];
 }
 
+/**
+ * An element's name in upper case, or null for other nodes. Book sections
+ * live in frames (another realm, so `instanceof Element` fails there) and
+ * may be XHTML, whose element names keep their lower case.
+ */
+function elementName(node: Node): string | null {
+  return node.nodeType === Node.ELEMENT_NODE ? (node as Element).localName.toUpperCase() : null;
+}
+
 function blockOf(node: Node, root: Node): Node {
   let at: Node | null = node.parentNode;
   while (at && at !== root) {
-    if (at instanceof Element && BLOCKS.has(at.tagName)) return at;
+    if (BLOCKS.has(elementName(at) ?? '')) return at;
     at = at.parentNode;
   }
   return root;
@@ -64,7 +73,7 @@ function blockOf(node: Node, root: Node): Node {
 
 function isSkipped(node: Node, root: Node): boolean {
   for (let at: Node | null = node.parentNode; at && at !== root; at = at.parentNode) {
-    if (at instanceof Element && SKIPPED.has(at.tagName)) return true;
+    if (SKIPPED.has(elementName(at) ?? '')) return true;
   }
   return false;
 }
@@ -88,8 +97,9 @@ export function foldTree(root: Node, skip: (text: Text) => boolean = () => false
     }
   };
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (node instanceof Element) {
-      if (node.tagName === 'BR') pendingBreak = true;
+    const name = elementName(node);
+    if (name !== null) {
+      if (name === 'BR') pendingBreak = true;
       continue;
     }
     const text = node as Text;

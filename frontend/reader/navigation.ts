@@ -252,10 +252,10 @@ export async function updateStatus(): Promise<void> {
   hooks.run('registerOpenTab');
 }
 
-/** EPUB: shows the section at `href` and answers its documents once shown; null elsewhere or when it cannot be shown. */
-export async function showSectionAt(href: string): Promise<Document[] | null> {
+/** EPUB: starts showing the section at `href`; false when no book section can be shown. */
+export function showSectionAt(href: string): boolean {
   const navigator = current();
-  if (kindOf() !== 'epub' || !navigator?.showHref) return null;
-  await navigator.showHref(href);
-  return navigator.sectionDocuments?.() ?? [];
+  if (kindOf() !== 'epub' || !navigator?.showHref) return false;
+  run(navigator.showHref(href));
+  return true;
 }

@@ -1,5 +1,5 @@
 import { afterAll, beforeEach, describe, expect, it } from 'vitest';
-import { buildSearchBox, countText, doSearch, emphasised } from '../../frontend/annotations/search';
+import { buildSearchBox, countText, doSearch, emphasised, isSectionAt } from '../../frontend/annotations/search';
 import { markSearchHit } from '../../frontend/annotations/search-marks';
 import {
   findHits,
@@ -146,17 +146,37 @@ describe('hits in book sections', () => {
     ]);
   });
 
-  it('marks every hit in a section and the chosen one more strongly, across element boundaries', () => {
-    document.body.innerHTML = '<p>No <b>st</b>orm here, only one <i>storm</i> later, and a STORM.</p>';
-    const current = markSearchHit(document.body, 'storm', 1);
-    const marks = [...document.querySelectorAll('.pelio-search')];
-    expect(marks.map((mark) => mark.textContent).join('|')).toBe('st|orm|storm|STORM');
-    expect(current?.textContent).toBe('storm');
-    expect(current?.parentElement?.tagName).toBe('I');
-    expect(document.querySelectorAll('.pelio-search-current')).toHaveLength(1);
-    expect(markSearchHit(document.body, 'storm', 5)).toBeNull();
-    expect(document.body.textContent).toBe('No storm here, only one storm later, and a STORM.');
+  it.each([
+    ['pelio://app/book/b1/OEBPS/text/s09.xhtml', 'OEBPS/text/s09.xhtml', true],
+    ['pelio://app/book/b1/OEBPS/text/s09.xhtml', 'OEBPS/text/s09.xhtml#p2', true],
+    ['pelio://app/book/b1/OEBPS/text/s19.xhtml', 'OEBPS/text/s9.xhtml', false],
+    ['pelio://app/book/b1/OEBPS/My%20Chapter.xhtml', 'OEBPS/My Chapter.xhtml', true],
+    ['not a url', 'OEBPS/text/s09.xhtml', false],
+  ])('section document %s is at %s: %s', (url, href, expected) => {
+    expect(isSectionAt(url, href)).toBe(expected);
   });
+
+  it.each(['the page', 'a section frame'])(
+    'marks every hit in %s and the chosen one more strongly, across element boundaries',
+    (where) => {
+      document.body.replaceChildren();
+      let doc = document;
+      if (where === 'a section frame') {
+        const frame = document.createElement('iframe');
+        document.body.append(frame);
+        doc = frame.contentDocument!;
+      }
+      doc.body.innerHTML = '<p>No <b>st</b>orm here, only one <i>storm</i> later, and a STORM.</p>';
+      const current = markSearchHit(doc.body, 'storm', 1);
+      const marks = [...doc.querySelectorAll('.pelio-search')];
+      expect(marks.map((mark) => mark.textContent).join('|')).toBe('st|orm|storm|STORM');
+      expect(current?.textContent).toBe('storm');
+      expect(current?.parentElement?.tagName).toBe('I');
+      expect(doc.querySelectorAll('.pelio-search-current')).toHaveLength(1);
+      expect(markSearchHit(doc.body, 'storm', 5)).toBeNull();
+      expect(doc.body.textContent).toBe('No storm here, only one storm later, and a STORM.');
+    },
+  );
 });
 
 describe('result context', () => {

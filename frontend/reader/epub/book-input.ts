@@ -97,8 +97,11 @@ const GDK_KEYS: Record<string, string> = {
   Escape: 'Escape',
 };
 
-/** A key press the book frame did not use runs the reader's binding for it, as it would outside the book. */
-function onUnusedKeyPress(payload: InputPayload): void {
+/**
+ * A key pressed while a book frame has the focus runs the reader's binding
+ * for it, as it would outside the book (the page itself never sees it).
+ */
+function onBookKeyPress(payload: InputPayload): void {
   if (!focusIsInBook() || !payload.key) return;
   runKeyBinding({
     key: domKey(payload.key),
@@ -114,7 +117,7 @@ function onInput(payload: InputPayload): void {
   if (!session) return;
   if (payload.type === 'button') afterPointerRelease(session, payload);
   else if (payload.type === 'double') doubleClickPending = isOverBook(payload.x, payload.y);
-  else if (payload.type === 'press') onUnusedKeyPress(payload);
+  else if (payload.type === 'press') onBookKeyPress(payload);
   // Escape pressed in the page itself reaches the page's own key handling.
   else if (payload.key === 'Escape' && state.readingMode && focusIsInBook()) runAction('toggleReadingMode');
 }
