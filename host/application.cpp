@@ -268,7 +268,13 @@ std::string Application::document_start_script() {
   } catch (const std::exception& error) {
     std::cerr << "pelio: settings not loaded: " << error.what() << '\n';
   }
-  const shell::Json host = {{"version", PELIO_VERSION}, {"automation", automation_}, {"settingsSetAside", set_aside}};
+  const auto& paths = core_->paths;
+  const shell::Json folders = {{"data", paths.data_dir.string()},
+                               {"config", paths.config_dir.string()},
+                               {"books", paths.books_dir.string()},
+                               {"print", paths.print_dir.string()}};
+  const shell::Json host = {
+      {"version", PELIO_VERSION}, {"automation", automation_}, {"settingsSetAside", set_aside}, {"paths", folders}};
   return "window.__PELIO_HOST__ = Object.freeze(" + host.dump() + ");\nwindow.__PELIO_SETTINGS__ = " +
          settings.dump(-1, ' ', false, shell::Json::error_handler_t::replace) + ";\n";
 }

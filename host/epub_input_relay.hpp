@@ -19,8 +19,12 @@ inline constexpr const char* kBookInputEvent = "epub-input";
 inline constexpr const char* kBookLinkEvent = "epub-link";
 
 // Sends "epub-input" {type: "button", button, x, y} or {type: "key", key}
-// (the key's name, e.g. "Escape") after every release over the view; the
-// view still handles the release itself.
+// (the key's name, e.g. "Escape") after every release over the view,
+// {type: "double", button, x, y} on the second press of a double-click, and
+// {type: "press", key, ctrl, shift, alt, meta} for every key press. A book
+// frame has no script to handle a press, and the page's own handlers never
+// see one made there: the page runs its key bindings for the relayed presses
+// while the focus is in a book. The view still handles each event itself.
 void relay_book_input(WebKitWebView* view, BookEventSink emit);
 
 // True for a link the user clicked that leads to a book entry

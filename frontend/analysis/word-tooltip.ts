@@ -1,3 +1,4 @@
+import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, BOOK_WORD_EVENT, type BookSelection, type BookWord } from '../reader/epub/book-events';
 import { hooks } from '../reader/hooks';
 import { goToPage } from '../reader/navigation';
 import { state } from '../reader/state';
@@ -89,13 +90,53 @@ function occurrenceRows(positions: number[], textLength: number): HTMLElement[] 
   ];
 }
 
-function place(box: HTMLElement, x: number, y: number): void {
-  box.style.left = `${Math.max(8, Math.min(x - 60, window.innerWidth - 270))}px`;
-  box.style.top = `${Math.max(8, y - box.offsetHeight - 8)}px`;
+export interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
 }
 
-/** A word's frequency, rank and where it occurs, floating near (x, y). */
-export async function showWordTooltip(word: string, x: number, y: number): Promise<void> {
+const overlaps = (a: Box, b: Box) =>
+  a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+
+/**
+ * Where the tooltip goes: above (x, y), or below the word (its bottom edge
+ * at `wordBottom`) when the selection toolbar is in the way above, or below
+ * the toolbar when it covers both; never under the toolbar.
+ */
+export function placeWordTooltip(
+  anchor: { x: number; y: number; wordBottom: number },
+  size: { width: number; height: number },
+  toolbar: Box | null,
+  viewportWidth: number,
+): { left: number; top: number } {
+  const left = Math.max(8, Math.min(anchor.x - 60, viewportWidth - 270));
+  const at = (top: number): Box => ({ left, top, width: size.width, height: size.height });
+  const candidates = [Math.max(8, anchor.y - size.height - 8), Math.max(anchor.y, anchor.wordBottom) + 8];
+  if (toolbar) candidates.push(toolbar.top + toolbar.height + 8);
+  const top = candidates.find((candidate) => !toolbar || !overlaps(at(candidate), toolbar)) ?? candidates[0]!;
+  return { left, top };
+}
+
+function shownToolbarBox(): Box | null {
+  const toolbar = document.getElementById('sel-toolbar');
+  if (!toolbar || toolbar.classList.contains('hidden')) return null;
+  const { left, top, width, height } = toolbar.getBoundingClientRect();
+  return { left, top, width, height };
+}
+
+function place(box: HTMLElement, x: number, y: number, wordBottom: number): void {
+  const spot = placeWordTooltip({ x, y, wordBottom }, { width: box.offsetWidth, height: box.offsetHeight }, shownToolbarBox(), window.innerWidth);
+  box.style.left = `${spot.left}px`;
+  box.style.top = `${spot.top}px`;
+}
+
+/**
+ * A word's frequency, rank and where it occurs, floating above (x, y), or
+ * below the word (bottom edge at `wordBottom`) when the selection toolbar is above it.
+ */
+export async function showWordTooltip(word: string, x: number, y: number, wordBottom = y): Promise<void> {
   const request = ++requestNumber;
   const text = state.fullText;
   const info = await invoke<WordInfo>('word_info', { word });
@@ -116,7 +157,7 @@ export async function showWordTooltip(word: string, x: number, y: number): Promi
     ...occurrenceRows(positions, text.length),
   );
   setShown(box, true);
-  place(box, x, y);
+  place(box, x, y, wordBottom);
 }
 
 export function hideWordTooltip(): void {
@@ -128,24 +169,67 @@ export function isWordTooltipShown(): boolean {
   return tooltip !== null && !tooltip.classList.contains('hidden');
 }
 
+/** The last selection made inside a book frame, which the page's own selection does not show. */
+let bookSelection: BookSelection | null = null;
+
+/** The selected text and its box in window coordinates: the page's selection, else the book's. */
+function currentSelectionBox(inBook = true): { text: string; left: number; top: number; bottom: number } | null {
+  const selection = window.getSelection();
+  if (selection && selection.rangeCount > 0 && !selection.isCollapsed && selection.toString().trim()) {
+    const box = selection.getRangeAt(0).getBoundingClientRect();
+    return { text: selection.toString(), left: box.left, top: box.top, bottom: box.bottom };
+  }
+  if (!inBook || !bookSelection || state.fileType !== 'epub') return null;
+  const { text, left, y, bottom } = bookSelection;
+  return { text, left, top: y, bottom };
+}
+
 /** The selection toolbar's "Lookup": the selected word wherever it is, frequent or not. */
 export function lookupWord(): void {
-  const selection = window.getSelection();
-  const word = selectedWord(selection?.toString() ?? '');
-  if (!selection || !word || selection.rangeCount === 0) return;
-  const box = selection.getRangeAt(0).getBoundingClientRect();
+  const selected = currentSelectionBox();
+  const word = selectedWord(selected?.text ?? '');
+  if (!selected || !word) return;
   hooks.run('hideSelToolbar');
-  void showWordTooltip(word, box.left, box.top).catch((error) => console.error('word look-up failed:', error));
+  void showWordTooltip(word, selected.left, selected.top, selected.bottom).catch((error) =>
+    console.error('word look-up failed:', error),
+  );
+}
+
+/** Opens the tooltip for a double-clicked word; `showWordTooltip` shows only a word (or lemma) the analysis counted. */
+async function showCountedWord(text: string, x: number, y: number, wordBottom: number): Promise<void> {
+  const word = selectedWord(text);
+  if (word) await showWordTooltip(word, x, y, wordBottom);
+}
+
+/** Inside a book: a release hides the tooltip (as a click does), a double-click on a word opens it. */
+function watchBookWords(): void {
+  window.addEventListener(BOOK_SELECTION_EVENT, (event) => {
+    bookSelection = (event as CustomEvent<BookSelection>).detail;
+    hideWordTooltip();
+  });
+  window.addEventListener(BOOK_CLICK_EVENT, () => {
+    bookSelection = null;
+    hideWordTooltip();
+  });
+  window.addEventListener(BOOK_WORD_EVENT, (event) => {
+    const { selection, pointerX, pointerY } = (event as CustomEvent<BookWord>).detail;
+    void showCountedWord(selection.text, pointerX, pointerY, selection.bottom).catch((error) =>
+      console.error('word look-up failed:', error),
+    );
+  });
 }
 
 /** Double-clicking a counted word in the document opens its tooltip; a click elsewhere closes it. */
 export function watchWordClicks(area: HTMLElement): void {
   area.addEventListener('dblclick', (event) => {
     if ((event.target as Element | null)?.closest('#drop-zone')) return;
-    const word = selectedWord(window.getSelection()?.toString() ?? '');
-    if (!word) return;
-    void showWordTooltip(word, event.clientX, event.clientY).catch((error) => console.error('word look-up failed:', error));
+    const selected = currentSelectionBox(false);
+    if (!selected) return;
+    void showCountedWord(selected.text, event.clientX, event.clientY, selected.bottom).catch((error) =>
+      console.error('word look-up failed:', error),
+    );
   });
+  watchBookWords();
   document.addEventListener('click', (event) => {
     if (!isWordTooltipShown()) return;
     if ((event.target as Element | null)?.closest(KEEPS_TOOLTIP)) return;

@@ -9,6 +9,40 @@ export interface SearchHit {
   ctx: string;
   query: string;
   approxPage: number | null;
+  /** The book section that holds the hit, where sections are known (EPUB). */
+  section?: HitSection;
+}
+
+export interface HitSection {
+  title: string;
+  href: string;
+  /** How many hits of the same search come before this one in its section. */
+  occurrence: number;
+}
+
+/** A chapter as the search needs it: its text at `pos` in the full text, in section `href`. */
+export interface SectionChapter {
+  title: string;
+  text: string;
+  pos?: number;
+  href?: string;
+}
+
+/** Each hit with the section whose text holds it (hits outside every section keep none). */
+export function withSections(hits: readonly SearchHit[], chapters: readonly SectionChapter[]): SearchHit[] {
+  const spans = chapters
+    .filter((chapter): chapter is SectionChapter & { pos: number; href: string } => chapter.pos !== undefined && !!chapter.href)
+    .map((chapter) => ({ chapter, start: chapter.pos, end: chapter.pos + chapter.text.length }))
+    .sort((a, b) => a.start - b.start);
+  const seen = new Map<SectionChapter, number>();
+  return hits.map((hit) => {
+    let span: (typeof spans)[number] | undefined;
+    for (const candidate of spans) if (candidate.start <= hit.pos) span = candidate;
+    if (!span || hit.pos >= span.end) return { ...hit };
+    const occurrence = seen.get(span.chapter) ?? 0;
+    seen.set(span.chapter, occurrence + 1);
+    return { ...hit, section: { title: span.chapter.title, href: span.chapter.href, occurrence } };
+  });
 }
 
 /** A lower-cased text whose every position maps back to the text it came from. */

@@ -2,8 +2,10 @@ import { state } from '../reader/state';
 import { markPhrase, unmark } from './text-marker';
 
 export const SEARCH_CLASS = 'pelio-search';
+export const CURRENT_HIT_CLASS = 'pelio-search-current';
 const TEXT_FILL = 'rgba(184,134,11,0.3)';
 const PDF_FILL = 'rgba(184,134,11,0.35)';
+const CURRENT_FILL = 'rgba(184,134,11,0.55)';
 const OUTLINE = '1px solid rgba(184,134,11,0.9)';
 
 function searchMark(doc: Document, fill: string): HTMLElement {
@@ -48,6 +50,30 @@ export function paintPDFSearchHighlights(query: string | null = state._lastSearc
       console.error('search marks failed on a PDF page:', error);
     }
   }
+}
+
+/**
+ * Marks the query in a book section and the `occurrence`-th hit (from 0)
+ * more strongly; returns that hit's first mark, or null when the section
+ * has fewer hits.
+ */
+export function markSearchHit(root: HTMLElement, query: string, occurrence: number): HTMLElement | null {
+  unmark(root, `.${SEARCH_CLASS}`);
+  if (!query.trim()) return null;
+  const marks = markPhrase(root, query, (doc, match) => {
+    const mark = searchMark(doc, TEXT_FILL);
+    if (match === occurrence) {
+      mark.classList.add(CURRENT_HIT_CLASS);
+      mark.style.background = CURRENT_FILL;
+      mark.style.outlineWidth = '2px';
+    }
+    return mark;
+  });
+  return marks.find((mark) => mark.classList.contains(CURRENT_HIT_CLASS)) ?? null;
+}
+
+export function clearSearchMarksIn(roots: readonly HTMLElement[]): void {
+  for (const root of roots) unmark(root, `.${SEARCH_CLASS}`);
 }
 
 export function clearPDFSearchHighlights(): void {

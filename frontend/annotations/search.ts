@@ -1,4 +1,4 @@
-import { goToPage } from '../reader/navigation';
+import { goToPage, showSectionAt } from '../reader/navigation';
 import { state } from '../reader/state';
 import { element, setShown } from '../shell/dom';
 import { isPaginatedText } from './highlight-painting';
@@ -9,15 +9,27 @@ import {
   pdfPageFinder,
   searchText,
   textPageFinder,
+  withSections,
   type PageFinder,
+  type HitSection,
   type SearchHit,
 } from './search-hits';
-import { clearPDFSearchHighlights, clearSearchHighlights, highlightSearchInTxt, paintPDFSearchHighlights } from './search-marks';
+import {
+  clearPDFSearchHighlights,
+  clearSearchHighlights,
+  clearSearchMarksIn,
+  highlightSearchInTxt,
+  markSearchHit,
+  paintPDFSearchHighlights,
+} from './search-marks';
+import { epubSectionDocuments } from './epub-source';
 
 const FOCUS_DELAY_MS = 30;
 const TEXT_MARK_DELAY_MS = 100;
 const PDF_MARK_DELAY_MS = 300;
 const PDF_LIST_MARK_DELAY_MS = 30;
+const SECTION_MARK_TRIES = 20;
+const SECTION_MARK_RETRY_MS = 150;
 
 let box: HTMLElement | null = null;
 let field: HTMLInputElement | null = null;
@@ -69,6 +81,7 @@ export function closeSearch(): void {
   state._lastSearch = null;
   clearPDFSearchHighlights();
   clearSearchHighlights();
+  clearSearchMarksIn(sectionBodies(epubSectionDocuments()));
 }
 
 let textPagesSeen: string[] | null = null;
@@ -92,7 +105,8 @@ export function doSearch(query: string): void {
   const trimmed = query.trim();
   if (!trimmed || !state.fullText) return;
   state._lastSearch = trimmed;
-  const hits = searchText(state.fullText, trimmed, pageFinder());
+  const found = searchText(state.fullText, trimmed, pageFinder());
+  const hits = state.fileType === 'epub' ? withSections(found, state.chapterTexts) : found;
   state.searchResults = hits;
   renderSearchResults(hits, trimmed);
 }
@@ -121,7 +135,47 @@ export function emphasised(context: string, query: string): DocumentFragment {
   return fragment;
 }
 
+const sectionBodies = (docs: readonly Document[]) => docs.flatMap((doc) => (doc.body ? [doc.body] : []));
+
+/** Marks the hit in the shown section and brings it into view; false while the section has no such hit yet. */
+function markHitInSection(docs: readonly Document[], hit: SearchHit): boolean {
+  for (const body of sectionBodies(docs)) {
+    const mark = markSearchHit(body, hit.query, hit.section?.occurrence ?? 0);
+    if (mark) {
+      mark.scrollIntoView({ block: 'center' });
+      return true;
+    }
+  }
+  return false;
+}
+
+/** Whether a section document's address is that of `href` (a path inside the book). */
+export function isSectionAt(url: string, href: string): boolean {
+  try {
+    return decodeURI(new URL(url).pathname).endsWith(`/${href.replace(/^\/+/, '').split('#')[0]}`);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * EPUB: shows the hit's section, then marks the hit once that section is
+ * laid out (the renderer does not tell when a move is complete).
+ */
+async function showHitInSection(hit: SearchHit & { section: HitSection }): Promise<void> {
+  if (!showSectionAt(hit.section.href)) return;
+  for (let attempt = 0; attempt < SECTION_MARK_TRIES; attempt++) {
+    const docs = epubSectionDocuments().filter((doc) => isSectionAt(doc.URL, hit.section.href));
+    if (markHitInSection(docs, hit)) return;
+    await new Promise((resolve) => setTimeout(resolve, SECTION_MARK_RETRY_MS));
+  }
+}
+
 function showHit(hit: SearchHit): void {
+  if (hit.section) {
+    showHitInSection({ ...hit, section: hit.section }).catch((error) => console.error('showing the search hit failed:', error));
+    return;
+  }
   if (hit.approxPage == null) return;
   const page = hit.approxPage;
   if (state.fileType === 'pdf') {
@@ -133,10 +187,17 @@ function showHit(hit: SearchHit): void {
   }
 }
 
+/** "Page ~N" where the page is known, "Section title · Result n" in a book section, else "Result n". */
+export function resultLabel(hit: SearchHit, index: number): string {
+  if (hit.approxPage != null) return `Page ~${hit.approxPage}`;
+  if (hit.section) return `${hit.section.title} · Result ${index + 1}`;
+  return `Result ${index + 1}`;
+}
+
 function resultItem(hit: SearchHit, index: number, query: string): HTMLElement {
   const item = element('button', 'search-result');
   item.type = 'button';
-  const label = element('span', 'search-result-page', hit.approxPage != null ? `Page ~${hit.approxPage}` : `Result ${index + 1}`);
+  const label = element('span', 'search-result-page', resultLabel(hit, index));
   const context = element('span', 'search-result-ctx');
   context.append('…', emphasised(hit.ctx, query), '…');
   item.append(label, context);

@@ -53,6 +53,15 @@ export interface FoldedText {
   sources: (Source | null)[];
 }
 
+/**
+ * An element's name in upper case, or null for other nodes. Book sections
+ * live in frames (another realm, so `instanceof Element` fails there) and
+ * may be XHTML, whose element names keep their lower case.
+ */
+function elementName(node: Node): string | null {
+  return node.nodeType === Node.ELEMENT_NODE ? (node as Element).localName.toUpperCase() : null;
+}
+
 /** The nearest block element around `node` inside `root` (else `root`): text in two blocks reads as two lines. */
 export function blockOf(node: Node, root: Node): Node {
   let at: Node | null = node.parentNode;
@@ -69,12 +78,12 @@ export function blockOf(node: Node, root: Node): Node {
  * (another realm) and of XHTML documents (lower-case tag names) alike.
  */
 export function isElementNamed(node: Node, names: ReadonlySet<string>): node is Element {
-  return node.nodeType === 1 && names.has((node as Element).localName.toUpperCase());
+  return names.has(elementName(node) ?? '');
 }
 
 function isSkipped(node: Node, root: Node): boolean {
   for (let at: Node | null = node.parentNode; at && at !== root; at = at.parentNode) {
-    if (at instanceof Element && SKIPPED.has(at.tagName)) return true;
+    if (SKIPPED.has(elementName(at) ?? '')) return true;
   }
   return false;
 }
@@ -98,8 +107,9 @@ export function foldTree(root: Node, skip: (text: Text) => boolean = () => false
     }
   };
   for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (node instanceof Element) {
-      if (node.tagName === 'BR') pendingBreak = true;
+    const name = elementName(node);
+    if (name !== null) {
+      if (name === 'BR') pendingBreak = true;
       continue;
     }
     const text = node as Text;
@@ -161,11 +171,12 @@ export function findPhrase(text: FoldedText, phrase: string): Piece[][] {
   return matches;
 }
 
-export type MarkFactory = (doc: Document) => HTMLElement;
+/** Makes the mark for one piece of the `match`-th occurrence (counted from 0 in text order). */
+export type MarkFactory = (doc: Document, match: number) => HTMLElement;
 
 /** Wraps the pieces; within one node the later pieces go first, so earlier offsets stay valid. */
-function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
-  const byNode = new Map<Text, Piece[]>();
+function wrapPieces(pieces: (Piece & { match: number })[], makeMark: MarkFactory): HTMLElement[] {
+  const byNode = new Map<Text, (Piece & { match: number })[]>();
   for (const piece of pieces) {
     const list = byNode.get(piece.node) ?? [];
     list.push(piece);
@@ -174,12 +185,12 @@ function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
   const marks: HTMLElement[] = [];
   for (const [node, list] of byNode) {
     list.sort((a, b) => b.start - a.start);
-    for (const { start, end } of list) {
+    for (const { start, end, match } of list) {
       if (end <= start || end > node.data.length) continue;
       try {
         node.splitText(end);
         const middle = node.splitText(start);
-        const mark = makeMark(node.ownerDocument);
+        const mark = makeMark(node.ownerDocument, match);
         middle.replaceWith(mark);
         mark.append(middle);
         marks.push(mark);
@@ -198,7 +209,10 @@ function wrapPieces(pieces: Piece[], makeMark: MarkFactory): HTMLElement[] {
  */
 export function markPhrase(root: Node, phrase: string, makeMark: MarkFactory, skip?: (text: Text) => boolean): HTMLElement[] {
   const matches = findPhrase(foldTree(root, skip), phrase);
-  return wrapPieces(matches.flat(), makeMark);
+  return wrapPieces(
+    matches.flatMap((pieces, match) => pieces.map((piece) => ({ ...piece, match }))),
+    makeMark,
+  );
 }
 
 /** Removes the marks that `selector` picks under `root`, putting their contents back in place. */

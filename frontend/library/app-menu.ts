@@ -1,7 +1,8 @@
-import { readCoverMode, readDefaultStorage, writeSetting, SETTING } from '../platform/setting-keys';
+import { HL_STYLES, readCoverMode, readDefaultStorage, readHlStyle, writeSetting, SETTING } from '../platform/setting-keys';
 import type { StorageMode } from '../platform/storage';
 import type { CoverMode } from '../platform/setting-keys';
 import { state } from '../reader/state';
+import { runAction } from '../shell/actions';
 import { button, byId, element, setShown } from '../shell/dom';
 import { libGet, type LibraryRecord } from '../platform/library';
 import { refreshLibraryViews } from './library-refresh';
@@ -10,6 +11,7 @@ import { libChangeStorage, storageModeOf } from './storage-mode';
 import { saveCurrentToLibAs } from './save-prompt';
 
 const THEME_LABELS = { light: 'Theme: Light', sepia: 'Theme: Sepia', dark: 'Theme: Dark' } as const;
+const HL_STYLE_LABELS = { fill: 'Fill', line: 'Line', over: 'Over', box: 'Box' } as const;
 
 function menuButton(label: string, id: string, onClick: () => void): HTMLButtonElement {
   const control = button(label, 'menu-item', onClick, { id });
@@ -66,10 +68,18 @@ function buildMenu(menu: HTMLElement): void {
         ['def-store-local', 'File', () => setDefaultStorage('local')],
         ['def-store-locate', 'Location', () => setDefaultStorage('locate')],
       ]),
+      choiceRow(
+        'Highlight style',
+        HL_STYLES.map((style) => [`hl-style-${style}`, HL_STYLE_LABELS[style], () => runAction('setHlStyle', style)]),
+      ),
     ),
     section('Storage', menuButton('Check library storage', 'menu-check-storage', () => {
       closeMenu();
       void diagLibrary();
+    })),
+    section('Help', menuButton('Help & about', 'menu-help', () => {
+      closeMenu();
+      runAction('openPelioHelp');
     })),
   );
 }
@@ -87,6 +97,7 @@ export function toggleMenu(): void {
   updateMenuState();
   updateStorageUI();
   initCoverMode();
+  markHlStyle();
   setShown(menu, true);
   onOutside = (event) => {
     const target = event.target as Node;
@@ -145,6 +156,12 @@ async function updateBookStorageRow(): Promise<void> {
   byId('book-store-local').classList.toggle('active', mode === 'local');
   byId('book-store-locate').classList.toggle('active', mode === 'locate');
   byId('book-storage-hint').textContent = bookStorageHint(record);
+}
+
+/** The menu is built on first opening, after the start-up marking ran: mark the stored style here. */
+function markHlStyle(): void {
+  const style = readHlStyle();
+  for (const name of HL_STYLES) document.getElementById(`hl-style-${name}`)?.classList.toggle('active', name === style);
 }
 
 export function initCoverMode(): void {

@@ -123,7 +123,7 @@ function buildPanel(): HTMLElement {
 
   const head = element('div', 'lib-head');
   const count = element('span', 'lib-panel-count');
-  count.id = 'lib-panel-count';
+  count.id = 'lib-count';
   head.append(...buildTabButtons(), count, button('✕', 'lib-close', closeLibrary, { id: 'lib-close' }));
 
   const empty = element('div', 'lib-empty hidden');
@@ -399,7 +399,7 @@ export async function renderLibrary(): Promise<void> {
     return { total: 0, sections: null, books: [] as ListedBook[] };
   });
   if (generation !== renderGeneration) return;
-  byId('lib-panel-count').textContent = first.total ? booksWord(first.total) : '';
+  byId('lib-count').textContent = first.total ? booksWord(first.total) : '';
   const content = byId('lib-content');
   const build = view.mode === 'grid' ? buildGridCard : buildListItem;
   const bodies: CardBody[] = [];

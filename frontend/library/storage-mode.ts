@@ -5,14 +5,17 @@ import { element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import type { HostBytes } from '../src/bridge/host-bytes';
+import { invoke } from '../src/bridge/invoke';
 import { refreshLibraryViews } from './library-refresh';
 
 export const MSG_NOT_IN_LIBRARY = 'Book not in library';
 export const MSG_OPEN_FIRST = 'Open this book first, then switch to File storage';
 
-/** Whether the record's bytes are kept in the book file store. */
-export const isStoredLocally = (record: Pick<LibraryRecord, 'needsReopen' | '_shellFs'>) =>
-  !record.needsReopen && Boolean(record._shellFs);
+/** Whether the record's bytes are in the book file store: asks the store, the record's flag may be stale. */
+export async function isStoredLocally(record: Pick<LibraryRecord, 'id' | 'needsReopen'>): Promise<boolean> {
+  if (record.needsReopen) return false;
+  return invoke<boolean>('book_exists', { id: record.id }).catch(() => false);
+}
 
 export const storageModeOf = (record: Pick<LibraryRecord, 'needsReopen'>): StorageMode =>
   record.needsReopen ? 'locate' : 'local';
@@ -50,12 +53,13 @@ export async function libChangeStorage(id: string | null, mode: StorageMode, pre
     const recordId = id ?? state._libId;
     const record = recordId ? await libGet(recordId) : null;
     if (!record) return notify(MSG_NOT_IN_LIBRARY);
-    if (mode === 'locate' && isStoredLocally(record)) {
-      await PelioStorage.deleteFile(record);
+    const local = await isStoredLocally(record);
+    if (mode === 'locate' && local) {
+      await PelioStorage.deleteFile({ ...record, _shellFs: true });
       await libPut({ ...record, _shellFs: false, needsReopen: true });
       markPressed(pressed);
       notify('File data removed — location saved');
-    } else if (mode === 'local' && record.needsReopen) {
+    } else if (mode === 'local' && !local) {
       const bytes = openBookBytes(record);
       if (!bytes) return notify(MSG_OPEN_FIRST);
       await libPut(await PelioStorage.saveFile(record, bytes, 'local'));

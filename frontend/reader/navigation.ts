@@ -284,3 +284,11 @@ export async function updateStatus(): Promise<void> {
   updateProgress();
   hooks.run('registerOpenTab');
 }
+
+/** EPUB: starts showing the section at `href`; false when no book section can be shown. */
+export function showSectionAt(href: string): boolean {
+  const navigator = current();
+  if (kindOf() !== 'epub' || !navigator?.showHref) return false;
+  run(navigator.showHref(href));
+  return true;
+}

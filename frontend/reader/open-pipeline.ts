@@ -173,6 +173,7 @@ async function runLoader(
     await loader({ file, bytes, isCurrent });
   } catch (error) {
     if (!isCurrent()) return;
+    if (error instanceof EmptyDocumentError) forgetBlankFile(file);
     failOpen(error instanceof EmptyDocumentError ? MSG_EMPTY : failureMessage(sanitizeErrMsg(error)));
   }
 }
@@ -182,6 +183,16 @@ function attachLibraryRecord(match: LibraryMatch, isCurrent: () => boolean): voi
   state._libId = match.id;
   hooks.run('updateMenuState');
   resumeAtSavedPage(match.lastPage, isCurrent);
+}
+
+/** A file with nothing to read is no document: nothing of it may be offered for saving or reopened from the cache. */
+function forgetBlankFile(file: DocumentFile): void {
+  state._pendingLibrarySave = null;
+  state._lastPendingSave = null;
+  state.currentFile = null;
+  state.currentAB = null;
+  _sessionFileCache.delete(bookId(file.name, file.size));
+  hooks.run('updateMenuState');
 }
 
 /** Finds the library record saved under this file's name and size. */

@@ -176,10 +176,10 @@ const pelioWindow = () => (windowId ||= xdotool('search', '--onlyvisible', '--na
 const at = (x: number, y: number) =>
   ['mousemove', '--window', pelioWindow(), String(Math.round(x)), String(Math.round(y))];
 
-/** Window coordinates of the first `length` characters of an element's first text in the shown section. */
-async function boxInBook(id: string, length: number) {
+/** Window coordinates of `length` characters (from `from`) of an element's first text in the shown section. */
+async function boxInBook(id: string, length: number, from = 0) {
   const box = await browser.execute(
-    (elementId, chars) => {
+    (elementId, chars, start) => {
       type Renderer = { getContents(): { doc: Document }[] };
       const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
       const doc = view?.renderer?.getContents()[0]?.doc;
@@ -187,8 +187,8 @@ async function boxInBook(id: string, length: number) {
       const frame = doc?.defaultView?.frameElement;
       if (!doc || !text || !frame) return null;
       const range = doc.createRange();
-      range.setStart(text, 0);
-      range.setEnd(text, chars);
+      range.setStart(text, start);
+      range.setEnd(text, start + chars);
       const inner = range.getBoundingClientRect();
       const outer = frame.getBoundingClientRect();
       return {
@@ -200,6 +200,7 @@ async function boxInBook(id: string, length: number) {
     },
     id,
     length,
+    from,
   );
   if (!box) throw new Error(`#${id} is not shown`);
   return box;
@@ -345,6 +346,88 @@ describe('EPUB documents', () => {
       timeout: 5_000,
       timeoutMsg: 'not painted again after the page turn',
     });
+  });
+
+  it('a click in the book hides the toolbar; a double-clicked word opens its tooltip clear of the toolbar', async () => {
+    await showPage(4);
+    await browser.waitUntil(() => browser.execute(() => window.__pelioPlatform!.state.wordFreqMap.has('keeper')), {
+      timeout: 20_000,
+      timeoutMsg: 'no analysis',
+    });
+    const toolbarShown = () => browser.execute(() => !document.getElementById('sel-toolbar')!.classList.contains('hidden'));
+    const tooltipShown = () => browser.execute(() => !!document.querySelector('#word-tooltip:not(.hidden)'));
+    const words = 'Section 4 marker. The keeper';
+    const phrase = await boxInBook('first', words.length);
+    const y = phrase.top + phrase.height / 2;
+    xdotool(...at(phrase.left + 1, y), 'mousedown', '1');
+    xdotool(...at(phrase.right - 1, y), 'mouseup', '1');
+    await browser.waitUntil(toolbarShown, { timeout: 5_000, timeoutMsg: 'no toolbar for the selection' });
+    // A click in the book away from the selection.
+    const elsewhere = await boxInBook('first', 6, 60);
+    const clickElsewhere = () => xdotool(...at(elsewhere.left + 2, elsewhere.top + elsewhere.height / 2), 'click', '1');
+    clickElsewhere();
+    await browser.waitUntil(async () => !(await toolbarShown()), { timeout: 5_000, timeoutMsg: 'the toolbar stayed' });
+
+    const keeper = await boxInBook('first', 'keeper'.length, words.length - 'keeper'.length);
+    xdotool(...at((keeper.left + keeper.right) / 2, keeper.top + keeper.height / 2), 'click', '--repeat', '2', '--delay', '60', '1');
+    await browser.waitUntil(tooltipShown, { timeout: 5_000, timeoutMsg: 'no word tooltip' });
+    expect(await browser.execute(() => document.querySelector('#word-tooltip .wt-word')?.textContent)).toBe('keeper');
+    await browser.waitUntil(toolbarShown, { timeout: 5_000, timeoutMsg: 'no toolbar for the double-clicked word' });
+    const overlap = await browser.execute(() => {
+      const a = document.getElementById('word-tooltip')!.getBoundingClientRect();
+      const b = document.getElementById('sel-toolbar')!.getBoundingClientRect();
+      return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    });
+    expect(overlap).toBe(false);
+
+    // "Lookup" on a word selected in the book.
+    clickElsewhere();
+    await browser.waitUntil(async () => !(await tooltipShown()), { timeout: 5_000, timeoutMsg: 'the tooltip stayed' });
+    const stairs = await boxInBook('first', 'stairs'.length, words.length + ' climbed the '.length);
+    const middle = stairs.top + stairs.height / 2;
+    xdotool(...at(stairs.left + 1, middle), 'mousedown', '1');
+    xdotool(...at(stairs.right - 1, middle), 'mouseup', '1');
+    await browser.waitUntil(toolbarShown, { timeout: 5_000 });
+    await browser.execute(() => (document.querySelector('#sel-toolbar [data-action="lookupWord"]') as HTMLElement).click());
+    await browser.waitUntil(tooltipShown, { timeout: 5_000, timeoutMsg: 'Lookup showed nothing' });
+    expect(await browser.execute(() => document.querySelector('#word-tooltip .wt-word')?.textContent)).toMatch(/^stair/);
+  });
+
+  it('the keys work while the book has the focus, and a search hit shows its section and marks it', async () => {
+    await browser.execute(() => document.querySelector<HTMLElement>('#search-box .search-close')?.click());
+    await showPage(4);
+    const focusBook = async () => {
+      const spot = await boxInBook('first', 6, 60);
+      xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
+    };
+    await focusBook();
+    xdotool('key', 'Right');
+    await browser.waitUntil(async () => (await pageValue()) === '5', { timeout: 10_000, timeoutMsg: 'the arrow did not turn the page' });
+
+    await focusBook();
+    xdotool('key', 'ctrl+f');
+    await (await browser.$('#search-box')).waitForDisplayed({ timeout: 5_000, timeoutMsg: 'Ctrl+F did not open the search' });
+    await browser.execute(() => {
+      const field = document.getElementById('search-input') as HTMLInputElement;
+      field.value = 'Section 9 marker';
+      field.dispatchEvent(new Event('input'));
+    });
+    const labels = await browser.execute(() => Array.from(document.querySelectorAll('.search-result-page'), (label) => label.textContent));
+    // The marker opens both paragraphs of the section.
+    expect(labels).toEqual([`${label(9)} · Result 1`, `${label(9)} · Result 2`]);
+    await browser.execute(() => (document.querySelectorAll('.search-result')[1] as HTMLElement).click());
+    await browser.waitUntil(async () => (await pageValue()) === '9', { timeout: 10_000, timeoutMsg: 'the hit was not shown' });
+    const marked = () =>
+      browser.execute(() => {
+        type Renderer = { getContents(): { doc: Document }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        const doc = view?.renderer?.getContents()[0]?.doc;
+        const current = Array.from(doc?.querySelectorAll('.pelio-search-current') ?? []);
+        return { text: current.map((mark) => mark.textContent).join(''), inSecond: current.every((mark) => !mark.closest('#first')) };
+      });
+    await browser.waitUntil(async () => (await marked()).text === 'Section 9 marker', { timeout: 5_000, timeoutMsg: 'the hit is not marked' });
+    expect((await marked()).inSecond).toBe(true);
+    await browser.execute(() => (document.querySelector('#search-box .search-close') as HTMLElement).click());
   });
 
   it('follows a link clicked inside the book to its target', async () => {

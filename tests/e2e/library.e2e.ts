@@ -81,7 +81,7 @@ describe('library', () => {
       await save.click();
       expect(await toastText(browser, 'Saved to browser ✓')).toBe('Saved to browser ✓');
       expect(await isShown(browser, 'btn-add-lib')).toBe(false);
-      expect(await browser.execute(() => document.getElementById('lib-count')!.textContent)).toBe('1');
+      expect(await browser.execute(() => document.getElementById('lib-count-badge')!.textContent)).toBe('1');
 
       await browser.execute(() => {
         const input = document.getElementById('page-input') as HTMLInputElement;
@@ -191,7 +191,7 @@ describe('library', () => {
       await browser.waitUntil(async () => !(await (await browser.$(`.lib-card[data-book-id="${id}"]`)).isExisting()), {
         timeout: 5_000,
       });
-      expect(await browser.execute(() => document.getElementById('lib-count')!.textContent)).toBe('1');
+      expect(await browser.execute(() => document.getElementById('lib-count-badge')!.textContent)).toBe('1');
     });
   });
 });

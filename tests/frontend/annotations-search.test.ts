@@ -1,11 +1,13 @@
 import { afterAll, beforeEach, describe, expect, it } from 'vitest';
-import { countText, doSearch, emphasised } from '../../frontend/annotations/search';
+import { buildSearchBox, countText, doSearch, emphasised, isSectionAt } from '../../frontend/annotations/search';
+import { markSearchHit } from '../../frontend/annotations/search-marks';
 import {
   findHits,
   hitContext,
   pageFromOffsets,
   searchText,
   textPageFinder,
+  withSections,
   type SearchHit,
 } from '../../frontend/annotations/search-hits';
 import { state } from '../../frontend/reader/state';
@@ -110,6 +112,71 @@ describe('doSearch', () => {
     expect(state.searchResults).toBe(before);
     expect(state._lastSearch).toBe('fox');
   });
+});
+
+describe('hits in book sections', () => {
+  const first = 'The Storm. A storm rose over the bay.';
+  const second = 'Calm. No storm here, only one storm later.';
+  const fullText = `${first}\n\nShort\n\n${second}`;
+  const chapters = [
+    { title: 'The Storm', text: first, pos: 0, href: 'text/one.xhtml' },
+    { title: 'Calm', text: second, pos: fullText.indexOf(second), href: 'text/two.xhtml' },
+  ];
+
+  it('each hit carries its section and its rank there; text between sections has none', () => {
+    const hits = withSections(searchText(fullText, 'storm', () => null), chapters);
+    expect(hits.map((hit) => [hit.section?.href, hit.section?.occurrence])).toEqual([
+      ['text/one.xhtml', 0],
+      ['text/one.xhtml', 1],
+      ['text/two.xhtml', 0],
+      ['text/two.xhtml', 1],
+    ]);
+    expect(withSections(searchText(fullText, 'short', () => null), chapters)[0]!.section).toBeUndefined();
+  });
+
+  it('EPUB hits are listed as "Section title · Result n"', () => {
+    Object.assign(state, { fileType: 'epub', fullText, chapterTexts: chapters, pdfPageOffsets: null, txtPages: [] });
+    buildSearchBox();
+    doSearch('storm');
+    expect([...document.querySelectorAll('.search-result-page')].map((label) => label.textContent)).toEqual([
+      'The Storm · Result 1',
+      'The Storm · Result 2',
+      'Calm · Result 3',
+      'Calm · Result 4',
+    ]);
+  });
+
+  it.each([
+    ['pelio://app/book/b1/OEBPS/text/s09.xhtml', 'OEBPS/text/s09.xhtml', true],
+    ['pelio://app/book/b1/OEBPS/text/s09.xhtml', 'OEBPS/text/s09.xhtml#p2', true],
+    ['pelio://app/book/b1/OEBPS/text/s19.xhtml', 'OEBPS/text/s9.xhtml', false],
+    ['pelio://app/book/b1/OEBPS/My%20Chapter.xhtml', 'OEBPS/My Chapter.xhtml', true],
+    ['not a url', 'OEBPS/text/s09.xhtml', false],
+  ])('section document %s is at %s: %s', (url, href, expected) => {
+    expect(isSectionAt(url, href)).toBe(expected);
+  });
+
+  it.each(['the page', 'a section frame'])(
+    'marks every hit in %s and the chosen one more strongly, across element boundaries',
+    (where) => {
+      document.body.replaceChildren();
+      let doc = document;
+      if (where === 'a section frame') {
+        const frame = document.createElement('iframe');
+        document.body.append(frame);
+        doc = frame.contentDocument!;
+      }
+      doc.body.innerHTML = '<p>No <b>st</b>orm here, only one <i>storm</i> later, and a STORM.</p>';
+      const current = markSearchHit(doc.body, 'storm', 1);
+      const marks = [...doc.querySelectorAll('.pelio-search')];
+      expect(marks.map((mark) => mark.textContent).join('|')).toBe('st|orm|storm|STORM');
+      expect(current?.textContent).toBe('storm');
+      expect(current?.parentElement?.tagName).toBe('I');
+      expect(doc.querySelectorAll('.pelio-search-current')).toHaveLength(1);
+      expect(markSearchHit(doc.body, 'storm', 5)).toBeNull();
+      expect(doc.body.textContent).toBe('No storm here, only one storm later, and a STORM.');
+    },
+  );
 });
 
 describe('result context', () => {

@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import pageHtml from '../../frontend/index.html?raw';
 
@@ -21,7 +23,7 @@ const cases: Array<[string, Expect]> = [
   ['#open-btn', { text: 'Open', tip: 'Open a book', action: 'openFileFromButton' }],
   ['#palette-btn', { text: '⌘K', tip: 'Command palette (⌘K · Ctrl+K)', action: 'openPalette' }],
   ['#library-btn', { text: 'Library', tip: 'Your library', action: 'toggleLibrary' }],
-  ['#library-btn > #lib-count', { text: '' }],
+  ['#library-btn > #lib-count-badge', { text: '' }],
   ['#reading-mode-btn', { text: 'Read', tip: 'Reading mode', action: 'toggleReadingMode' }],
   ['#btn-add-lib', { text: 'Save', tip: 'Save to library', action: 'showSavePromptManual', hidden: true }],
   ['#book-title', { text: 'Drop a book to begin' }],
@@ -123,5 +125,17 @@ describe('window frame markup', () => {
     if (want.action !== undefined) expect(el.dataset.action).toBe(want.action);
     if (want.arg !== undefined) expect(el.dataset.arg).toBe(want.arg);
     if (want.hidden !== undefined) expect(el.classList.contains('hidden')).toBe(want.hidden);
+  });
+});
+
+describe('window frame styles', () => {
+  it('dims the typography button to 40 % while a PDF is shown', () => {
+    const frameCss = readFileSync(resolve(__dirname, '../../frontend/assets/frame.css'), 'utf8');
+    document.head.innerHTML = `<style>${frameCss}</style>`;
+    document.body.innerHTML = '<button id="type-drawer-btn" class="tb-btn type-btn">Aa</button>';
+    const control = document.getElementById('type-drawer-btn')!;
+    expect(getComputedStyle(control).opacity).toBe('1');
+    control.classList.add('dimmed');
+    expect(getComputedStyle(control).opacity).toBe('0.4');
   });
 });

@@ -160,6 +160,20 @@ describe('changing how a book is stored', () => {
     expect(toast()).toBe('File stored locally ✓');
   });
 
+  it.each([
+    ['flag unset but the file is in the store', { _shellFs: false }, true, 'locate', 'File data removed — location saved', false],
+    ['flag set but the stored file is gone', { _shellFs: true }, false, 'local', 'File stored locally ✓', true],
+  ] as const)('asks the book file store, not the flag, whether a book is stored (%s)', async (_case, flag, inStore, mode, message, storedAfter) => {
+    openBook('Book.pdf', new HostBytes('b7', 10));
+    state._libId = 'book_pdf_10';
+    host.records.set('book_pdf_10', { id: 'book_pdf_10', name: 'Book.pdf', needsReopen: false, ...flag });
+    if (inStore) host.stored.add('book_pdf_10');
+    await libChangeStorage('book_pdf_10', mode);
+    expect(toast()).toBe(message);
+    expect(host.stored.has('book_pdf_10')).toBe(storedAfter);
+    expect(host.records.get('book_pdf_10')).toMatchObject({ needsReopen: !storedAfter, _shellFs: storedAfter });
+  });
+
   it("never stores the open document's bytes under another book that merely shares its file name", async () => {
     host.records.set('book_pdf_99', { id: 'book_pdf_99', name: 'Book.pdf', needsReopen: true, contentHash: 'other' });
     openBook('Book.pdf', new HostBytes('b6', 10));

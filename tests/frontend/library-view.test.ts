@@ -128,6 +128,7 @@ describe('library view in slices', () => {
       Array.from(section.querySelectorAll<HTMLElement>('.lib-card'), (card) => card.dataset.bookId),
     );
     expect(bodies).toEqual([ids.slice(0, 70), [], ids.slice(70)]);
+    expect(document.querySelector('#library-modal #lib-count')?.textContent).toBe('150 books');
     const offsets = calls.filter((call) => call.cmd === 'library_view').map((call) => call.args.offset);
     expect(offsets[0]).toBe(0);
     expect(offsets[1]).toBe(FIRST_SLICE);

@@ -9,9 +9,10 @@ import { EMPTY_TITLE } from '../../frontend/reader/reader-view';
 import type { DocumentFile } from '../../frontend/platform/document-file';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
 import { hooks, registerHooks } from '../../frontend/reader/hooks';
-import { registerLoader } from '../../frontend/reader/loaders';
+import { EmptyDocumentError, registerLoader } from '../../frontend/reader/loaders';
+import { bookId } from '../../frontend/platform/book-keys';
 import { loadFile, MSG_EMPTY, MSG_TOO_LARGE, MSG_UNREADABLE, MSG_UNSUPPORTED } from '../../frontend/reader/open-pipeline';
-import { state } from '../../frontend/reader/state';
+import { _sessionFileCache, state } from '../../frontend/reader/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 
@@ -53,6 +54,18 @@ describe('loadFile', () => {
     expect(title()).toBe(EMPTY_TITLE);
     expect(dropZoneShown()).toBe(true);
     expect(document.getElementById('loading-overlay')!.classList.contains('visible')).toBe(false);
+  });
+
+  it('leaves nothing of a blank text file to save or to offer as the open book', async () => {
+    registerLoader('txt', async () => {
+      throw new EmptyDocumentError();
+    });
+    await loadFile(file('blank.txt', 7, () => bytes(7)));
+    expect(toast()).toBe(MSG_EMPTY);
+    expect(state._pendingLibrarySave).toBeNull();
+    expect(state.currentAB).toBeNull();
+    expect(state.currentFile).toBeNull();
+    expect(_sessionFileCache.has(bookId('blank.txt', 7))).toBe(false);
   });
 
   it('says clearly when a format cannot be opened yet instead of hanging', async () => {

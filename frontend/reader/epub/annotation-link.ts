@@ -2,10 +2,10 @@ import { armColour, armedColour, armNoteMode, noteModeArmed } from '../../annota
 import { reapplyEpubHighlightsIn } from '../../annotations/epub-painting';
 import { setEpubAnnotationSource } from '../../annotations/epub-source';
 import { addNote, highlight } from '../../annotations/highlight-actions';
-import { showSelToolbar } from '../../annotations/sel-toolbar';
+import { hideSelToolbar, showSelToolbar } from '../../annotations/sel-toolbar';
 import { setCurrentSelection } from '../../annotations/selection';
 import { registerHooks } from '../hooks';
-import { BOOK_SELECTION_EVENT, type BookSelection } from './book-input';
+import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, type BookSelection } from './book-events';
 import { liveSession } from './session';
 
 export function sectionDocuments(): Document[] {
@@ -20,20 +20,36 @@ function currentHref(): string | null {
   return index === undefined ? null : (session?.opened.spine[index]?.href ?? null);
 }
 
-/** A selection made in a book section takes the same road as one on a text page. */
-function onBookSelection(event: Event): void {
-  const { text, page, x, y } = (event as CustomEvent<BookSelection>).detail;
+/** The selection inside a section frame, which the page's own clearing does not reach. */
+function clearBookSelection(range: Range): void {
+  range.startContainer.ownerDocument?.getSelection()?.removeAllRanges();
+}
+
+/**
+ * A selection made in a book section takes the same road as one on a text
+ * page; the toolbar's point is the selection's top itself.
+ */
+export function onBookSelection(event: Event): void {
+  const { text, page, range, x, y } = (event as CustomEvent<BookSelection>).detail;
   setCurrentSelection({ text, page });
   const colour = armedColour();
   if (colour) {
     armColour(null);
     highlight(colour);
+    clearBookSelection(range);
   } else if (noteModeArmed()) {
     armNoteMode(false);
     addNote();
+    clearBookSelection(range);
   } else {
-    showSelToolbar(x, y - 8);
+    showSelToolbar(x, y);
   }
+}
+
+/** A click in the book that leaves nothing selected drops the selection and its toolbar. */
+export function onBookClick(): void {
+  hideSelToolbar();
+  setCurrentSelection(null);
 }
 
 /** Highlights, notes and jumps reach into the book's section documents through here. */
@@ -41,4 +57,5 @@ export function linkEpubAnnotations(): void {
   setEpubAnnotationSource({ sectionDocuments, currentHref });
   registerHooks({ reapplyEpubHighlights: () => reapplyEpubHighlightsIn(sectionDocuments()) });
   window.addEventListener(BOOK_SELECTION_EVENT, onBookSelection);
+  window.addEventListener(BOOK_CLICK_EVENT, onBookClick);
 }

@@ -1,35 +1,28 @@
 import type { View } from 'foliate-js/view.js';
 import { listen } from '../../src/bridge/events';
 import { runAction } from '../../shell/actions';
+import { runKeyBinding } from '../../shell/keys/install';
 import { byId } from '../../shell/dom';
 import { state } from '../state';
 import { entryPathOf } from './host-entries';
 import { liveSession, type EpubSession } from './session';
 import { liveDocuments } from './theme';
 import { rendererHref } from './toc';
-
-/** A selection made inside a book, as the rest of the reader receives it. */
-export interface BookSelection {
-  text: string;
-  page: number;
-  range: Range;
-  /** Window coordinates: horizontal middle and top edge of the selection. */
-  x: number;
-  y: number;
-}
-
-/** Dispatched on `window` with a `BookSelection` as its detail. */
-export const BOOK_SELECTION_EVENT = 'pelio-selection';
+import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, BOOK_WORD_EVENT, type BookSelection, type BookWord } from './book-events';
 
 /** The host relays input after the release; WebKit settles the selection a moment later. */
 const SELECTION_SETTLE_MS = 80;
 
 interface InputPayload {
-  type: 'button' | 'key';
+  type: 'button' | 'double' | 'key' | 'press';
   button?: number;
   x?: number;
   y?: number;
   key?: string;
+  ctrl?: boolean;
+  shift?: boolean;
+  alt?: boolean;
+  meta?: boolean;
 }
 
 function isOverBook(x: number | undefined, y: number | undefined): boolean {
@@ -47,23 +40,32 @@ export function readBookSelection(view: View): BookSelection | null {
     const range = selection.getRangeAt(0);
     const box = range.getBoundingClientRect();
     const frame = doc.defaultView?.frameElement?.getBoundingClientRect();
-    return {
-      text,
-      page: state.currentPage,
-      range,
-      x: (frame?.left ?? 0) + box.left + box.width / 2,
-      y: (frame?.top ?? 0) + box.top,
-    };
+    const left = (frame?.left ?? 0) + box.left;
+    const top = (frame?.top ?? 0) + box.top;
+    return { text, page: state.currentPage, range, x: left + box.width / 2, y: top, left, bottom: top + box.height };
   }
   return null;
 }
 
+/** Set by the second press of a double-click over the book, taken by the release after it. */
+let doubleClickPending = false;
+
 function afterPointerRelease(session: EpubSession, payload: InputPayload): void {
+  const double = doubleClickPending;
+  doubleClickPending = false;
   if (!isOverBook(payload.x, payload.y)) return;
   setTimeout(() => {
     if (liveSession() !== session || !session.view) return;
     const selection = readBookSelection(session.view);
-    if (selection) window.dispatchEvent(new CustomEvent<BookSelection>(BOOK_SELECTION_EVENT, { detail: selection }));
+    if (!selection) {
+      window.dispatchEvent(new Event(BOOK_CLICK_EVENT));
+      return;
+    }
+    window.dispatchEvent(new CustomEvent<BookSelection>(BOOK_SELECTION_EVENT, { detail: selection }));
+    if (double) {
+      const detail: BookWord = { selection, pointerX: payload.x ?? selection.x, pointerY: payload.y ?? selection.y };
+      window.dispatchEvent(new CustomEvent<BookWord>(BOOK_WORD_EVENT, { detail }));
+    }
   }, SELECTION_SETTLE_MS);
 }
 
@@ -73,10 +75,49 @@ function focusIsInBook(): boolean {
   return !!active && active !== document.body && byId('epub-container').contains(active);
 }
 
+/** The DOM's name for a key the host names as GDK does ("Right", "f", "plus"). */
+export function domKey(gdkName: string): string {
+  return GDK_KEYS[gdkName] ?? gdkName;
+}
+const GDK_KEYS: Record<string, string> = {
+  Left: 'ArrowLeft',
+  Right: 'ArrowRight',
+  Up: 'ArrowUp',
+  Down: 'ArrowDown',
+  KP_Left: 'ArrowLeft',
+  KP_Right: 'ArrowRight',
+  KP_Up: 'ArrowUp',
+  KP_Down: 'ArrowDown',
+  plus: '+',
+  KP_Add: '+',
+  equal: '=',
+  minus: '-',
+  KP_Subtract: '-',
+  underscore: '_',
+  Escape: 'Escape',
+};
+
+/**
+ * A key pressed while a book frame has the focus runs the reader's binding
+ * for it, as it would outside the book (the page itself never sees it).
+ */
+function onBookKeyPress(payload: InputPayload): void {
+  if (!focusIsInBook() || !payload.key) return;
+  runKeyBinding({
+    key: domKey(payload.key),
+    ctrlKey: !!payload.ctrl,
+    shiftKey: !!payload.shift,
+    altKey: !!payload.alt,
+    metaKey: !!payload.meta,
+  });
+}
+
 function onInput(payload: InputPayload): void {
   const session = liveSession();
   if (!session) return;
   if (payload.type === 'button') afterPointerRelease(session, payload);
+  else if (payload.type === 'double') doubleClickPending = isOverBook(payload.x, payload.y);
+  else if (payload.type === 'press') onBookKeyPress(payload);
   // Escape pressed in the page itself reaches the page's own key handling.
   else if (payload.key === 'Escape' && state.readingMode && focusIsInBook()) runAction('toggleReadingMode');
 }

@@ -60,6 +60,9 @@ declare module 'foliate-js/view.js' {
     prevSection(): Promise<void>;
     nextSection(): Promise<void>;
     setStyles(styles: string | [string, string]): void;
+    /** 0-based page of the shown document under the middle of the view, and the document's page count. */
+    readonly page: number;
+    readonly pages: number;
   }
   /** Pre-paginated books: each page (or spread) drawn as made, scaled to fit. */
   export interface FixedLayout extends Renderer {

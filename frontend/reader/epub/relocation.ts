@@ -5,6 +5,7 @@ import { hooks } from '../hooks';
 import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../state';
 import { applyEpubStyles } from './theme';
+import { reflowRenderer } from './page-layout';
 import { forceEpubSingleColumn } from './single-column';
 import { sectionAskedFor } from './section-turns';
 import { isLive, later, type EpubSession, type SpineItem } from './session';
@@ -21,6 +22,39 @@ export function spineIndexOf(spine: readonly SpineItem[], startPath: string): nu
     const path = withoutFragment(item.href);
     return path === start || (path !== '' && start !== '' && (path.endsWith(start) || start.endsWith(path)));
   });
+}
+
+/** Page and page count inside the shown document, as the renderer reports them (1-based). */
+export interface ShownPage {
+  page?: number;
+  pages?: number;
+}
+
+/**
+ * The reader's position after a move: the spine position of the shown
+ * document; for a document outside the spine, its own page and page count
+ * (page 1 and the old count when the renderer does not say).
+ */
+export function positionAfterRelocation(
+  spine: readonly SpineItem[],
+  startPath: string,
+  shown: ShownPage,
+  totalPages: number,
+): { currentPage: number; totalPages: number } {
+  const index = spine.length > 0 ? spineIndexOf(spine, startPath) : -1;
+  if (index >= 0) return { currentPage: index + 1, totalPages: spine.length };
+  const known = (n: number | undefined): n is number => n !== undefined && Number.isFinite(n) && n >= 1;
+  return {
+    currentPage: known(shown.page) ? Math.floor(shown.page) : 1,
+    totalPages: known(shown.pages) ? Math.floor(shown.pages) : totalPages,
+  };
+}
+
+function shownPageOf(session: EpubSession): ShownPage {
+  const view = session.view;
+  const renderer = view ? reflowRenderer(view) : null;
+  if (!renderer) return {};
+  return { page: renderer.page + 1, pages: renderer.pages };
 }
 
 /** The content-document path the renderer is showing, or ''. */
@@ -40,13 +74,7 @@ export function onRelocated(session: EpubSession, detail: RelocateDetail): void 
     // A section passed through on the way to the one asked for is not the reader's place.
     const asked = sectionAskedFor(session);
     if (asked !== null && asked !== index) return;
-    if (index >= 0) {
-      state.currentPage = index + 1;
-      state.totalPages = spine.length;
-    } else {
-      // A document outside the spine has no place of its own: its first page.
-      state.currentPage = 1;
-    }
+    Object.assign(state, positionAfterRelocation(spine, startPath, shownPageOf(session), state.totalPages));
     if (state.totalPages > 1) showPagePosition();
     else byId<HTMLInputElement>('page-input').value = String(state.currentPage);
     updateProgress();

@@ -1,29 +1,38 @@
 import { runAction } from '../actions';
 
 interface Binding {
-  matches(event: KeyboardEvent): boolean;
+  matches(event: KeyPress): boolean;
   /** Only when no text field has the focus. */
   outsideFields?: boolean;
   action: string;
   arg?: string;
+  /** How the help view names the keys and what they do. */
+  keys: string;
+  does: string;
 }
 
-const command = (event: KeyboardEvent) => event.ctrlKey || event.metaKey;
+const command = (event: KeyPress) => event.ctrlKey || event.metaKey;
 
 /**
  * Global key bindings. Each runs the operation of a control through the
  * action registry, so a binding whose feature is not installed does nothing.
  */
 const BINDINGS: Binding[] = [
-  { matches: (e) => (command(e) || e.altKey) && e.key.toLowerCase() === 'k', action: 'openPalette' },
-  { matches: (e) => e.key === 'ArrowRight' || e.key === 'ArrowDown', outsideFields: true, action: 'nextPage' },
-  { matches: (e) => e.key === 'ArrowLeft' || e.key === 'ArrowUp', outsideFields: true, action: 'prevPage' },
-  { matches: (e) => command(e) && (e.key === '=' || e.key === '+'), action: 'zoomIn' },
-  { matches: (e) => command(e) && (e.key === '-' || e.key === '_'), action: 'zoomOut' },
-  { matches: (e) => command(e) && e.key === 'f', action: 'openSearch' },
-  { matches: (e) => command(e) && !e.shiftKey && e.key.toLowerCase() === 'b', outsideFields: true, action: 'addBookmark' },
-  { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'h', outsideFields: true, action: 'highlight', arg: 'yellow' },
-  { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'n', outsideFields: true, action: 'addNote' },
+  { matches: (e) => (command(e) || e.altKey) && e.key.toLowerCase() === 'k', action: 'openPalette', keys: 'Ctrl+K', does: 'Command palette' },
+  { matches: (e) => e.key === 'ArrowRight' || e.key === 'ArrowDown', outsideFields: true, action: 'nextPage', keys: '→ or ↓', does: 'Next page' },
+  { matches: (e) => e.key === 'ArrowLeft' || e.key === 'ArrowUp', outsideFields: true, action: 'prevPage', keys: '← or ↑', does: 'Previous page' },
+  { matches: (e) => command(e) && (e.key === '=' || e.key === '+'), action: 'zoomIn', keys: 'Ctrl++', does: 'Zoom in (larger text outside PDF)' },
+  { matches: (e) => command(e) && (e.key === '-' || e.key === '_'), action: 'zoomOut', keys: 'Ctrl+-', does: 'Zoom out (smaller text outside PDF)' },
+  { matches: (e) => command(e) && e.key.toLowerCase() === 'f', action: 'openSearch', keys: 'Ctrl+F', does: 'Search in the book' },
+  { matches: (e) => command(e) && !e.shiftKey && e.key.toLowerCase() === 'b', outsideFields: true, action: 'addBookmark', keys: 'Ctrl+B', does: 'Bookmark this page' },
+  { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'h', outsideFields: true, action: 'highlight', arg: 'yellow', keys: 'Ctrl+Shift+H', does: 'Highlight the selection' },
+  { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'n', outsideFields: true, action: 'addNote', keys: 'Ctrl+Shift+N', does: 'Add a note to the selection' },
+];
+
+/** The bound keys as the help view lists them, in the order above. */
+export const SHORTCUTS: readonly { keys: string; does: string }[] = [
+  ...BINDINGS.map(({ keys, does }) => ({ keys, does })),
+  { keys: 'Esc', does: 'Close the menu, the search box or a dialog' },
 ];
 
 function textFieldFocused(): boolean {
@@ -33,11 +42,19 @@ function textFieldFocused(): boolean {
   return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'range', 'submit'].includes(focused.type);
 }
 
-export function handleKey(event: KeyboardEvent): void {
-  const binding = BINDINGS.find((candidate) => candidate.matches(event));
-  if (!binding || (binding.outsideFields && textFieldFocused())) return;
-  if (event.ctrlKey || event.metaKey || event.altKey) event.preventDefault();
+/** A key press as the bindings read it: from the page, or relayed by the host from a book frame. */
+export type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>;
+
+/** Runs the binding of a key press; false when no binding applies. */
+export function runKeyBinding(press: KeyPress): boolean {
+  const binding = BINDINGS.find((candidate) => candidate.matches(press));
+  if (!binding || (binding.outsideFields && textFieldFocused())) return false;
   runAction(binding.action, binding.arg);
+  return true;
+}
+
+export function handleKey(event: KeyboardEvent): void {
+  if (runKeyBinding(event) && (event.ctrlKey || event.metaKey || event.altKey)) event.preventDefault();
 }
 
 export function install(): void {

@@ -4,7 +4,13 @@ import type { DocumentFile } from '../../platform/document-file';
 declare global {
   interface Window {
     /** Set by the host before any page script runs. */
-    __PELIO_HOST__?: { version: string; automation: boolean; settingsSetAside: string | null };
+    __PELIO_HOST__?: {
+      version: string;
+      automation: boolean;
+      settingsSetAside: string | null;
+      /** The folders the host keeps the user's data in. */
+      paths?: { data: string; config: string; books: string; print: string };
+    };
     /** Snapshot of pelio-settings.json taken by the host for this page load. */
     __PELIO_SETTINGS__?: Record<string, unknown>;
     /** The host calls this with an event name and its JSON payload text. */
