@@ -1,0 +1,40 @@
+#pragma once
+#include <mupdf/fitz.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+namespace pelio::pdf {
+
+// How long the text or the drawing of one page may take. A page past it is
+// given up (a gap in the text, a page that says it cannot be shown), so one
+// pathological page cannot hold a whole open hostage.
+inline constexpr std::chrono::milliseconds kPageTimeLimit{5000};
+
+// One page's work was stopped by its time limit or because its document closed.
+class PageAborted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A MuPDF cookie that asks the work it is passed to to stop once `limit`
+// has passed or `*closed` becomes true. One shared watcher thread serves
+// every armed cookie; the cookie is disarmed before it goes away, so the
+// watcher never touches a dead one.
+class PageCookie {
+ public:
+  explicit PageCookie(std::chrono::milliseconds limit, const std::atomic<bool>* closed = nullptr);
+  PageCookie(const PageCookie&) = delete;
+  PageCookie& operator=(const PageCookie&) = delete;
+  ~PageCookie();
+
+  fz_cookie* get() { return &cookie_; }
+  // Throws PageAborted when the work was stopped (its result is partial).
+  void check(const char* what) const;
+
+ private:
+  fz_cookie cookie_{};
+};
+
+}  // namespace pelio::pdf
