@@ -94,13 +94,24 @@ class CookieWatcher {
   bool stopping_ = false;
 };
 
+thread_local const fz_cookie* active_cookie = nullptr;
+
 }  // namespace
 
-PageCookie::PageCookie(std::chrono::milliseconds limit, const std::atomic<bool>* closed) {
+PageCookie::PageCookie(std::chrono::milliseconds limit, const std::atomic<bool>* closed) : outer_(active_cookie) {
   CookieWatcher::instance().arm(&cookie_, Clock::now() + limit, closed);
+  active_cookie = &cookie_;
 }
 
-PageCookie::~PageCookie() { CookieWatcher::instance().disarm(&cookie_); }
+PageCookie::~PageCookie() {
+  active_cookie = outer_;
+  CookieWatcher::instance().disarm(&cookie_);
+}
+
+bool page_work_stopped() noexcept {
+  const fz_cookie* cookie = active_cookie;
+  return cookie && cookie->abort;
+}
 
 void PageCookie::check(const char* what) const {
   if (cookie_.abort) throw PageAborted(std::string(what) + " took too long and was stopped");

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "pdf/mupdf_call.hpp"
+
 namespace pelio::pdf {
 
 // How long the text or the drawing of one page may take. A page past it is
@@ -33,8 +35,29 @@ class PageCookie {
   // Throws PageAborted when the work was stopped (its result is partial).
   void check(const char* what) const;
 
+  // Runs `work`, which uses this cookie; a stopped run (whether MuPDF
+  // noticed the cookie or failed for want of memory) throws PageAborted.
+  template <class Work>
+  auto run(const char* what, Work&& work) {
+    try {
+      auto result = work();
+      check(what);
+      return result;
+    } catch (const MupdfError&) {
+      check(what);
+      throw;
+    }
+  }
+
  private:
   fz_cookie cookie_{};
+  const fz_cookie* outer_;  // the calling thread's cookie before this one
 };
+
+// True on a thread whose current page work has been told to stop. MuPDF
+// runs some content without a cookie (the glyph procedures of Type 3 fonts
+// are prepared when the font loads), so our allocator refuses memory to
+// such a thread: the work then fails at once instead of running on.
+bool page_work_stopped() noexcept;
 
 }  // namespace pelio::pdf

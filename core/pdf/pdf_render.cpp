@@ -40,8 +40,8 @@ DrawnPage draw_page(PdfDocument& doc, int index, std::chrono::milliseconds limit
     mupdf_call(ctx, [&]() noexcept { bounds = fz_bound_page(ctx, page.get()); });
     const float scale = choose_scale(PageBox{bounds.x0, bounds.y0, bounds.x1, bounds.y1});
     PageCookie cookie(limit, &doc.closed());
-    PixmapHandle pixmap = page_pixmap(ctx, page.get(), scale, cookie.get());
-    cookie.check("Drawing the page");
+    PixmapHandle pixmap =
+        cookie.run("Drawing the page", [&] { return page_pixmap(ctx, page.get(), scale, cookie.get()); });
     return DrawnPage{std::move(pixmap), scale};
   });
 }

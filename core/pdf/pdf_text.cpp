@@ -27,8 +27,8 @@ std::string page_plain_text(fz_context* ctx, fz_document* doc, int index, const 
   mupdf_call(ctx, [&]() noexcept { raw_page = fz_load_page(ctx, doc, index); });
   PageHandle page(ctx, raw_page);
   PageCookie cookie(limits.limit, limits.closed);
-  StextPageHandle text = page_stext(ctx, page.get(), 0, cookie.get());
-  cookie.check("Reading the page's text");
+  StextPageHandle text =
+      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), 0, cookie.get()); });
   fz_buffer* raw_buffer = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_buffer = fz_new_buffer_from_stext_page(ctx, text.get()); });
   BufferHandle buffer(ctx, raw_buffer);

@@ -81,8 +81,9 @@ PageWords page_words(PdfDocument& doc, int index, std::chrono::milliseconds limi
     fz_rect bounds{};
     mupdf_call(ctx, [&]() noexcept { bounds = fz_bound_page(ctx, page.get()); });
     PageCookie cookie(limit, &doc.closed());
-    StextPageHandle text = page_stext(ctx, page.get(), FZ_STEXT_PRESERVE_SPANS, cookie.get());
-    cookie.check("Reading the page's words");
+    StextPageHandle text = cookie.run("Reading the page's words", [&] {
+      return page_stext(ctx, page.get(), FZ_STEXT_PRESERVE_SPANS, cookie.get());
+    });
     return PageWords{PageBox{bounds.x0, bounds.y0, bounds.x1, bounds.y1}, collect_lines(text.get())};
   });
 }

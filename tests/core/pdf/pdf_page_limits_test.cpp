@@ -26,21 +26,30 @@ std::string text_object(const std::string& text, int x, int y) {
   return "BT /F1 12 Tf " + std::to_string(x) + " " + std::to_string(y) + " Td (" + text + ") Tj ET\n";
 }
 
+enum class Endless { Forms, Type3Glyph };
+
 // Page 1 starts with a line of text, then calls form X0, which calls X1 ten
 // times, and so on nine levels down: a billion tiny fills from a file of a
-// few hundred bytes. Page 2 is plain.
-std::string endless_first_page() {
+// few hundred bytes. The forms are called from the page itself, or from the
+// glyph of a Type 3 font the page shows. Page 2 is plain.
+std::string endless_first_page(Endless kind) {
   const int levels = 9;
-  const int first_form = 7;  // object number of X0
+  const int first_form = 9;  // object number of X0
+  const std::string forms = "/XObject << /X0 " + std::to_string(first_form) + " 0 R >>";
+  const bool type3 = kind == Endless::Type3Glyph;
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R"
-      " /Resources << /Font << /F1 6 0 R >> /XObject << /X0 7 0 R >> >> >>",
+      " /Resources << /Font << /F1 6 0 R /T3 7 0 R >> " + (type3 ? "" : forms) + " >> >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(first_form + levels) +
           " 0 R /Resources << /Font << /F1 6 0 R >> >> >>",
-      stream_object(text_object("Slow page", 72, 700) + "/X0 Do"),
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+      stream_object(text_object("Slow page", 72, 700) + (type3 ? "BT /T3 12 Tf 72 600 Td (a) Tj ET" : "/X0 Do")),
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+      " /CharProcs << /a 8 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97"
+      " /Widths [1000] /Resources << " + forms + " >> >>",
+      stream_object("1000 0 d0 /X0 Do")};
   for (int level = 0; level < levels; ++level) {
     const bool leaf = level + 1 == levels;
     std::string content;
@@ -54,7 +63,9 @@ std::string endless_first_page() {
 }
 
 TEST(PdfPageLimits, APageOverItsTimeLimitIsAGapAndTheRestGoesOn) {
-  auto doc = open_bytes(endless_first_page());
+ for (const Endless kind : {Endless::Forms, Endless::Type3Glyph}) {
+  SCOPED_TRACE(kind == Endless::Forms ? "nested forms" : "Type 3 glyph");
+  auto doc = open_bytes(endless_first_page(kind));
   ASSERT_EQ(doc->page_count(), 2);
 
   const PdfText text = extract_text(*doc, {}, 2, kShortLimit);
@@ -66,6 +77,7 @@ TEST(PdfPageLimits, APageOverItsTimeLimitIsAGapAndTheRestGoesOn) {
   // The document is still usable after an abandoned page.
   EXPECT_GT(render_page_png(*doc, 1, 0.5f, kShortLimit).png.size(), 0u);
   EXPECT_EQ(page_words(*doc, 1).lines.size(), 1u);
+ }
 }
 
 std::string appearance(const std::string& text) {
