@@ -3,9 +3,10 @@
 // start-up step.
 import { openFileFromButton, openFileOfType } from './reader/open-buttons';
 import { fitWidth, goToPage, nextPage, prevPage, toggleSpread, zoomIn, zoomOut } from './reader/navigation';
-import { loadFile } from './reader/open-pipeline';
+import { cancelOpen, loadFile } from './reader/open-pipeline';
 import { bindActionControls, registerActions } from './shell/actions';
 import { byId } from './shell/dom';
+import { isLoadingShown } from './shell/loading';
 import { notify } from './shell/notify';
 import { toggleSidebar, togglePanel } from './shell/side-columns';
 import { runDeferredStartup, STARTUP_DELAY_MS } from './shell/startup';
@@ -48,6 +49,11 @@ function wireFrame(): void {
     zoomOut: () => zoomOut(),
     fitWidth: () => fitWidth(),
     toggleSpread: () => toggleSpread(),
+    cancelOpen: () => cancelOpen(),
+  });
+  // Escape stops an open as the overlay's Cancel button does, unless a dialog took the key.
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && !event.defaultPrevented && isLoadingShown()) cancelOpen();
   });
   const pageInput = byId<HTMLInputElement>('page-input');
   const goToTypedPage = () => {

@@ -3,12 +3,14 @@
 #include <mupdf/fitz.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/page_cookie.hpp"
 #include "pdf/pdf_log.hpp"
 #include "util/heap_policy.hpp"
 
@@ -32,6 +34,13 @@ namespace {
 void on_warning(void*, const char* message) { log_message(LogLevel::Warning, message ? message : ""); }
 void on_error(void*, const char* message) { log_message(LogLevel::Error, message ? message : ""); }
 
+// The system allocator, except for a thread whose page work was stopped.
+void* guarded_malloc(void*, size_t size) { return page_work_stopped() ? nullptr : std::malloc(size); }
+void* guarded_realloc(void*, void* old, size_t size) {
+  return page_work_stopped() ? nullptr : std::realloc(old, size);
+}
+void guarded_free(void*, void* block) { std::free(block); }
+
 void route_messages(fz_context* ctx) {
   fz_set_warning_callback(ctx, on_warning, nullptr);
   fz_set_error_callback(ctx, on_error, nullptr);
@@ -47,7 +56,8 @@ class BaseContext {
     // MuPDF frees megabytes of small objects after every page.
     util::keep_freed_heap_memory();
     fz_locks_context locks{this, &BaseContext::lock, &BaseContext::unlock};
-    ctx_ = fz_new_context(nullptr, &locks, FZ_STORE_DEFAULT);
+    static fz_alloc_context allocator{nullptr, guarded_malloc, guarded_realloc, guarded_free};
+    ctx_ = fz_new_context(&allocator, &locks, FZ_STORE_DEFAULT);
     if (!ctx_) throw std::runtime_error("Cannot start MuPDF");
     route_messages(ctx_);
     try {

@@ -51,6 +51,7 @@ using StreamHandle = Handle<fz_stream, fz_drop_stream>;
 using OutputHandle = Handle<fz_output, fz_drop_output>;
 using PdfWriterHandle = Handle<pdf_document, pdf_drop_document>;
 using PdfObjHandle = Handle<pdf_obj, pdf_drop_obj>;
+using DeviceHandle = Handle<fz_device, fz_drop_device>;
 
 // A document may be opened on one thread and used, and released, on others
 // (one at a time), so it is dropped with the releasing thread's context.

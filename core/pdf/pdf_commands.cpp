@@ -24,6 +24,14 @@ int require_page(const Json& args, const PdfDocument& doc) {
   return static_cast<int>(page);
 }
 
+// The password travels only in this call's arguments; it is never logged.
+std::string_view optional_password(const Json& args) {
+  const auto it = args.find("password");
+  if (it == args.end() || it->is_null()) return {};
+  if (!it->is_string()) throw CommandError("Argument 'password' must be text");
+  return it->get_ref<const std::string&>();
+}
+
 Json outline_json(const std::vector<OutlineItem>& items) {
   Json list = Json::array();
   for (const auto& item : items)
@@ -80,7 +88,10 @@ void register_pdf_commands(shell::CommandRegistry& commands, shell::CoreContext&
     auto blob = context.blobs.get(shell::require_string(args, "blobId"));
     std::shared_ptr<PdfDocument> doc;
     try {
-      doc = PdfDocument::open(std::move(blob));
+      doc = PdfDocument::open(std::move(blob), optional_password(args));
+    } catch (const PdfPasswordError& error) {
+      // Not a failure: the page asks for the password and opens again with it.
+      return {{"passwordRequired", true}, {"wrongPassword", error.wrong_password()}};
     } catch (const PdfOpenError& error) {
       throw CommandError(error.what());
     }

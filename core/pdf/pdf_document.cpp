@@ -2,7 +2,13 @@
 
 #include <mupdf/pdf.h>
 
+#include <string.h>
+
+#include <algorithm>
+
 #include "pdf/mupdf_call.hpp"
+#include "pdf/pdf_log.hpp"
+#include "pdf/pdf_page_tree.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::pdf {
@@ -19,17 +25,63 @@ DocumentHandle open_from_stream(fz_context* ctx, const shell::Blob& blob) {
   try {
     mupdf_call(ctx, [&]() noexcept { doc = fz_open_document_with_stream(ctx, "application/pdf", stream.get()); });
   } catch (const MupdfError& error) {
-    throw PdfOpenError(std::string("Not a readable PDF file (") + error.what() + ")");
+    // MuPDF's wording is for developers: it goes to the log, not to the reader.
+    log_message(LogLevel::Error, std::string("opening a PDF failed: ") + error.what());
+    throw PdfOpenError("Not a readable PDF file");
   }
   return DocumentHandle(doc);
 }
 
+// Only the attachments are encrypted when strings and streams use the
+// Identity crypt filter (the default for a filter that is not named).
+bool content_unencrypted(fz_context* ctx, fz_document* doc) {
+  bool identity = false;
+  mupdf_call(ctx, [&]() noexcept {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    pdf_obj* encrypt = pdf ? pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Encrypt)) : nullptr;
+    if (!pdf_is_dict(ctx, encrypt) || pdf_dict_get_int(ctx, encrypt, PDF_NAME(V)) < 4) return;
+    pdf_obj* streams = pdf_dict_get(ctx, encrypt, PDF_NAME(StmF));
+    pdf_obj* strings = pdf_dict_get(ctx, encrypt, PDF_NAME(StrF));
+    identity = (!streams || pdf_name_eq(ctx, streams, PDF_NAME(Identity))) &&
+               (!strings || pdf_name_eq(ctx, strings, PDF_NAME(Identity)));
+  });
+  return identity;
+}
+
+bool authenticate(fz_context* ctx, fz_document* doc, const std::string& password) {
+  int ok = 0;
+  mupdf_call(ctx, [&]() noexcept { ok = fz_authenticate_password(ctx, doc, password.c_str()); });
+  return ok != 0;
+}
+
+void unlock(fz_context* ctx, fz_document* doc, std::string_view password) {
+  int needs_password = 0;
+  mupdf_call(ctx, [&]() noexcept { needs_password = fz_needs_password(ctx, doc); });
+  if (!needs_password || authenticate(ctx, doc, "") || content_unencrypted(ctx, doc)) return;
+  if (password.empty()) throw PdfPasswordError(false);
+  std::string copy(password);
+  const bool ok = authenticate(ctx, doc, copy);
+  explicit_bzero(copy.data(), copy.size());
+  if (!ok) throw PdfPasswordError(true);
+}
+
+// The page count, checked against the page tree: a count that the tree does
+// not back would make every per-page table as large as the lie.
 int count_pages(fz_context* ctx, fz_document* doc) {
   int count = 0;
+  long long held = 0;
   try {
     mupdf_call(ctx, [&]() noexcept { count = fz_count_pages(ctx, doc); });
+    if (count <= 0) return count;
+    held = count_page_tree_leaves(ctx, pdf_document_from_fz_document(ctx, doc), count);
   } catch (const MupdfError& error) {
-    throw PdfOpenError(std::string("Cannot read the PDF's pages (") + error.what() + ")");
+    log_message(LogLevel::Error, std::string("reading the PDF's page tree failed: ") + error.what());
+    throw PdfOpenError("Cannot read the PDF's pages");
+  }
+  if (held < count) {
+    log_message(LogLevel::Error, "the PDF's page tree claims " + std::to_string(count) + " pages but holds " +
+                                     std::to_string(held));
+    throw PdfOpenError("The PDF is damaged: its page tree lists more pages than it holds");
   }
   return count;
 }
@@ -39,26 +91,31 @@ PageBox to_box(fz_rect rect) { return {rect.x0, rect.y0, rect.x1, rect.y1}; }
 
 }  // namespace
 
-DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob) {
+DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob, std::string_view password) {
   if (blob.size() == 0) throw PdfOpenError("The file is empty");
   DocumentHandle doc = open_from_stream(ctx, blob);
-  int needs_password = 0;
-  mupdf_call(ctx, [&]() noexcept { needs_password = fz_needs_password(ctx, doc.get()); });
-  if (needs_password) throw PdfOpenError("The PDF is password-protected");
+  try {
+    unlock(ctx, doc.get(), password);
+  } catch (const MupdfError& error) {
+    log_message(LogLevel::Error, std::string("unlocking a PDF failed: ") + error.what());
+    throw PdfOpenError("Not a readable PDF file");
+  }
   return doc;
 }
 
-std::shared_ptr<PdfDocument> PdfDocument::open(shell::BlobPtr blob) {
+std::shared_ptr<PdfDocument> PdfDocument::open(shell::BlobPtr blob, std::string_view password) {
   if (!blob) throw PdfOpenError("No file to open");
   fz_context* ctx = thread_context();
-  DocumentHandle doc = open_pdf_bytes(ctx, *blob);
+  DocumentHandle doc = open_pdf_bytes(ctx, *blob, password);
   const int pages = count_pages(ctx, doc.get());
   if (pages <= 0) throw PdfOpenError("The file holds no PDF pages");
-  return std::make_shared<PdfDocument>(std::move(blob), std::move(doc), pages);
+  return std::make_shared<PdfDocument>(std::move(blob), std::move(doc), pages, password);
 }
 
-PdfDocument::PdfDocument(shell::BlobPtr blob, DocumentHandle doc, int page_count)
-    : blob_(std::move(blob)), doc_(std::move(doc)), page_count_(page_count) {}
+PdfDocument::PdfDocument(shell::BlobPtr blob, DocumentHandle doc, int page_count, std::string_view password)
+    : blob_(std::move(blob)), doc_(std::move(doc)), page_count_(page_count), password_(password) {}
+
+PdfDocument::~PdfDocument() { explicit_bzero(password_.data(), password_.size()); }
 
 std::string PdfDocument::title() {
   return with_document([](fz_context* ctx, fz_document* doc) -> std::string {

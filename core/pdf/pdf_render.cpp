@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/page_run.hpp"
 #include "pdf/png_encode.hpp"
 
 namespace pelio::pdf {
@@ -29,7 +30,7 @@ struct DrawnPage {
 // Loads the page, lets `choose_scale` pick the scale from its bounds, and
 // draws it into an RGB pixmap without alpha.
 template <class ChooseScale>
-DrawnPage draw_page(PdfDocument& doc, int index, ChooseScale&& choose_scale) {
+DrawnPage draw_page(PdfDocument& doc, int index, std::chrono::milliseconds limit, ChooseScale&& choose_scale) {
   check_page_index(doc, index);
   return doc.with_document([&](fz_context* ctx, fz_document* document) {
     fz_page* raw_page = nullptr;
@@ -38,11 +39,10 @@ DrawnPage draw_page(PdfDocument& doc, int index, ChooseScale&& choose_scale) {
     fz_rect bounds{};
     mupdf_call(ctx, [&]() noexcept { bounds = fz_bound_page(ctx, page.get()); });
     const float scale = choose_scale(PageBox{bounds.x0, bounds.y0, bounds.x1, bounds.y1});
-    fz_pixmap* pixmap = nullptr;
-    mupdf_call(ctx, [&]() noexcept {
-      pixmap = fz_new_pixmap_from_page(ctx, page.get(), fz_scale(scale, scale), fz_device_rgb(ctx), 0);
-    });
-    return DrawnPage{PixmapHandle(ctx, pixmap), scale};
+    PageCookie cookie(limit, &doc.closed());
+    PixmapHandle pixmap =
+        cookie.run("Drawing the page", [&] { return page_pixmap(ctx, page.get(), scale, cookie.get()); });
+    return DrawnPage{std::move(pixmap), scale};
   });
 }
 
@@ -64,8 +64,8 @@ float capped_scale(const PageBox& box, float requested) {
   return scale;
 }
 
-RenderedPng render_page_png(PdfDocument& doc, int index, float scale) {
-  auto [pixmap, used] = draw_page(doc, index, [scale](const PageBox& box) { return capped_scale(box, scale); });
+RenderedPng render_page_png(PdfDocument& doc, int index, float scale, std::chrono::milliseconds limit) {
+  auto [pixmap, used] = draw_page(doc, index, limit, [scale](const PageBox& box) { return capped_scale(box, scale); });
   // Encoding needs only the pixmap, so the document is free again meanwhile.
   fz_context* ctx = thread_context();
   const int width = fz_pixmap_width(ctx, pixmap.get());
@@ -77,7 +77,7 @@ RenderedPng render_page_png(PdfDocument& doc, int index, float scale) {
 
 RgbImage render_page_to_fit(PdfDocument& doc, int index, int max_width, int max_height, float max_scale) {
   if (max_width <= 0 || max_height <= 0) throw std::invalid_argument("The target size must be positive");
-  auto [pixmap, used] = draw_page(doc, index, [&](const PageBox& box) {
+  auto [pixmap, used] = draw_page(doc, index, kPageTimeLimit, [&](const PageBox& box) {
     if (!(box.width() > 0) || !(box.height() > 0)) throw std::invalid_argument("The page has no area");
     return capped_scale(box, std::min({max_width / box.width(), max_height / box.height(), max_scale}));
   });

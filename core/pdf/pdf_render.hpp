@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/page_cookie.hpp"
 #include "pdf/pdf_document.hpp"
 
 namespace pelio::pdf {
@@ -29,8 +30,9 @@ struct RenderedPng {
 
 // Draws page `index` (0-based, annotations included) into an RGB bitmap
 // without alpha at `scale` (1 = one pixel per point), capped as above, and
-// encodes it as PNG.
-RenderedPng render_page_png(PdfDocument& doc, int index, float scale);
+// encodes it as PNG. Throws PageAborted when drawing takes longer than `limit`.
+RenderedPng render_page_png(PdfDocument& doc, int index, float scale,
+                            std::chrono::milliseconds limit = kPageTimeLimit);
 
 // RGB pixels, three bytes a pixel, rows without padding.
 struct RgbImage {

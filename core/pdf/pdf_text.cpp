@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/page_run.hpp"
 #include "pdf/pdf_chapters.hpp"
 #include "pdf/pdf_log.hpp"
 #include "util/utf.hpp"
@@ -14,14 +15,20 @@
 namespace pelio::pdf {
 namespace {
 
-// The plain text of one page as MuPDF lays it out (default options).
-std::string page_plain_text(fz_context* ctx, fz_document* doc, int index) {
+struct PageCookieArgs {
+  std::chrono::milliseconds limit;
+  const std::atomic<bool>* closed;
+};
+
+// The plain text of one page as MuPDF lays it out (default options), read
+// under a cookie that stops it at the time limit or when the document closes.
+std::string page_plain_text(fz_context* ctx, fz_document* doc, int index, const PageCookieArgs& limits) {
   fz_page* raw_page = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_page = fz_load_page(ctx, doc, index); });
   PageHandle page(ctx, raw_page);
-  fz_stext_page* raw_text = nullptr;
-  mupdf_call(ctx, [&]() noexcept { raw_text = fz_new_stext_page_from_page(ctx, page.get(), nullptr); });
-  StextPageHandle text(ctx, raw_text);
+  PageCookie cookie(limits.limit, limits.closed);
+  StextPageHandle text =
+      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), 0, cookie.get()); });
   fz_buffer* raw_buffer = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_buffer = fz_new_buffer_from_stext_page(ctx, text.get()); });
   BufferHandle buffer(ctx, raw_buffer);
@@ -33,15 +40,16 @@ std::string page_plain_text(fz_context* ctx, fz_document* doc, int index) {
 // Shared by the workers of one extraction.
 class ExtractionJob {
  public:
-  ExtractionJob(PdfDocument& doc, const TextProgress& progress)
-      : doc_(doc), progress_(progress), pages_(static_cast<size_t>(doc.page_count())) {}
+  ExtractionJob(PdfDocument& doc, const TextProgress& progress, std::chrono::milliseconds page_limit)
+      : doc_(doc), progress_(progress), limits_{page_limit, &doc.closed()},
+        pages_(static_cast<size_t>(doc.page_count())) {}
 
   void work() {
     try {
       fz_context* ctx = thread_context();
-      DocumentHandle own = open_pdf_bytes(ctx, *doc_.blob());
+      DocumentHandle own = doc_.open_copy(ctx);
       for (int index = next_++; index < doc_.page_count() && !stopped(); index = next_++) {
-        pages_[index] = read_page(ctx, own.get(), index);
+        pages_[index] = read_page(ctx, own.get(), index, limits_);
         page_done();
       }
     } catch (...) {
@@ -60,11 +68,12 @@ class ExtractionJob {
  private:
   bool stopped() const { return failed_ || doc_.closed(); }
 
-  static std::optional<std::string> read_page(fz_context* ctx, fz_document* doc, int index) {
+  static std::optional<std::string> read_page(fz_context* ctx, fz_document* doc, int index,
+                                              const PageCookieArgs& limits) {
     try {
-      return page_plain_text(ctx, doc, index);
-    } catch (const MupdfError& error) {
-      log_message(LogLevel::Warning, "text of page " + std::to_string(index + 1) + " unreadable: " + error.what());
+      return page_plain_text(ctx, doc, index, limits);
+    } catch (const std::runtime_error& error) {  // MupdfError, PageAborted
+      log_message(LogLevel::Warning, "text of page " + std::to_string(index + 1) + " left out: " + error.what());
       return std::nullopt;
     }
   }
@@ -77,6 +86,7 @@ class ExtractionJob {
 
   PdfDocument& doc_;
   const TextProgress& progress_;
+  const PageCookieArgs limits_;
   std::vector<std::optional<std::string>> pages_;
   std::atomic<int> next_{0};
   std::atomic<bool> failed_{false};
@@ -115,8 +125,9 @@ PdfText assemble_text(const std::vector<std::optional<std::string>>& pages) {
   return result;
 }
 
-PdfText extract_text(PdfDocument& doc, const TextProgress& progress, int workers) {
-  ExtractionJob job(doc, progress);
+PdfText extract_text(PdfDocument& doc, const TextProgress& progress, int workers,
+                     std::chrono::milliseconds page_limit) {
+  ExtractionJob job(doc, progress, page_limit);
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int threads = std::max(1, std::min({workers, doc.page_count(), cores}));
   {

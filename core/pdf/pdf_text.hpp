@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/page_cookie.hpp"
 #include "pdf/pdf_document.hpp"
 
 namespace pelio::pdf {
@@ -29,10 +30,13 @@ using TextProgress = std::function<void(int done, int total)>;
 // Each page's text ends with exactly one line break.
 PdfText assemble_text(const std::vector<std::optional<std::string>>& pages);
 
-// Extracts the plain text of every page on up to `workers` threads, each
-// with its own context and its own MuPDF document over the same bytes, so
-// the document itself stays free for drawing meanwhile. Pages that fail
-// are logged and left empty. Throws when the document is closed meanwhile.
-PdfText extract_text(PdfDocument& doc, const TextProgress& progress, int workers = 2);
+// Extracts the plain text of every page (annotations and form fields it
+// draws included, nothing outside the crop box) on up to `workers` threads,
+// each with its own context and its own MuPDF document over the same bytes,
+// so the document itself stays free for drawing meanwhile. Pages that fail
+// or take longer than `page_limit` are logged and left empty. Throws when
+// the document is closed meanwhile.
+PdfText extract_text(PdfDocument& doc, const TextProgress& progress, int workers = 2,
+                     std::chrono::milliseconds page_limit = kPageTimeLimit);
 
 }  // namespace pelio::pdf

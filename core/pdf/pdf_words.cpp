@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/page_run.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::pdf {
@@ -71,21 +72,18 @@ std::vector<std::vector<WordBox>> collect_lines(const fz_stext_page* text) {
 
 }  // namespace
 
-PageWords page_words(PdfDocument& doc, int index) {
+PageWords page_words(PdfDocument& doc, int index, std::chrono::milliseconds limit) {
   check_page_index(doc, index);
-  return doc.with_document([index](fz_context* ctx, fz_document* document) {
+  return doc.with_document([&doc, index, limit](fz_context* ctx, fz_document* document) {
     fz_page* raw_page = nullptr;
     mupdf_call(ctx, [&]() noexcept { raw_page = fz_load_page(ctx, document, index); });
     PageHandle page(ctx, raw_page);
     fz_rect bounds{};
-    fz_stext_page* raw_text = nullptr;
-    mupdf_call(ctx, [&]() noexcept {
-      fz_stext_options options{};
-      options.flags = FZ_STEXT_PRESERVE_SPANS;
-      bounds = fz_bound_page(ctx, page.get());
-      raw_text = fz_new_stext_page_from_page(ctx, page.get(), &options);
+    mupdf_call(ctx, [&]() noexcept { bounds = fz_bound_page(ctx, page.get()); });
+    PageCookie cookie(limit, &doc.closed());
+    StextPageHandle text = cookie.run("Reading the page's words", [&] {
+      return page_stext(ctx, page.get(), FZ_STEXT_PRESERVE_SPANS, cookie.get());
     });
-    StextPageHandle text(ctx, raw_text);
     return PageWords{PageBox{bounds.x0, bounds.y0, bounds.x1, bounds.y1}, collect_lines(text.get())};
   });
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/page_cookie.hpp"
 #include "pdf/pdf_document.hpp"
 
 namespace pelio::pdf {
@@ -20,7 +21,9 @@ struct PageWords {
 };
 
 // The words of page `index` (0-based), from structured text made with
-// "preserve-spans". Words whose box has no width or no height are dropped.
-PageWords page_words(PdfDocument& doc, int index);
+// "preserve-spans", of the same text the extraction reads (annotations
+// included, nothing outside the crop box). Words whose box has no width or
+// no height are dropped. Throws PageAborted past `limit`.
+PageWords page_words(PdfDocument& doc, int index, std::chrono::milliseconds limit = kPageTimeLimit);
 
 }  // namespace pelio::pdf

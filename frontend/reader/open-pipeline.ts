@@ -2,7 +2,7 @@ import { bookId } from '../platform/book-keys';
 import type { DocumentFile } from '../platform/document-file';
 import type { HostBytes } from '../src/bridge/host-bytes';
 import { byId, setShown } from '../shell/dom';
-import { hideLoading, showLoading } from '../shell/loading';
+import { hideLoading, isLoadingShown, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { FORMAT_NAMES, getFileType, type FileType } from './file-types';
@@ -87,6 +87,22 @@ export function resetReader(keep: HandOver = {}): void {
   hooks.run('resetPanels');
   hooks.run('emptyAnnotationLists');
   restoreDefaultLayout();
+}
+
+/**
+ * Abandons the open in progress: its late steps find themselves overtaken
+ * and stop, the engines it started are released, and the reader is empty
+ * again with the drop zone shown.
+ */
+export function cancelOpen(): void {
+  if (!isLoadingShown()) return;
+  ++openGeneration;
+  resetReader();
+  state.fileName = '';
+  state.fileType = null;
+  setBookTitle(null);
+  hideLoading();
+  showDropZone(true);
 }
 
 /** An open that cannot go on leaves the reader empty: nothing of the refused file stays on show. */

@@ -51,12 +51,38 @@ export function showConfirm(message: string, action: () => void, options: Confir
   cancel.focus();
 }
 
+export interface InlineInputOptions {
+  /** A secret: the field hides what is typed, and the text is passed on as typed (blanks kept). */
+  masked?: boolean;
+  /** Runs when the dialog closes without the action (Cancel, Escape, a click outside, another dialog). */
+  onCancel?: () => void;
+  /** The label of the button that runs the action; "Save" unless given. */
+  confirmLabel?: string;
+}
+
+let cancelOpenInput: (() => void) | null = null;
+
 /** Asks for one line of text; the action receives it trimmed. */
-export function showInlineInput(prompt: string, defaultValue: string, action: (text: string) => void): void {
+export function showInlineInput(
+  prompt: string,
+  defaultValue: string,
+  action: (text: string) => void,
+  options: InlineInputOptions = {},
+): void {
   openInput?.remove();
-  const close = () => {
+  const replaced = cancelOpenInput;
+  cancelOpenInput = null;
+  replaced?.();
+  const remove = () => {
     backdrop.remove();
-    if (openInput === backdrop) openInput = null;
+    if (openInput === backdrop) {
+      openInput = null;
+      cancelOpenInput = null;
+    }
+  };
+  const close = () => {
+    remove();
+    options.onCancel?.();
   };
   const backdrop = layer('input-layer', 'input-layer', close);
   const box = element('div', 'input-box');
@@ -64,18 +90,20 @@ export function showInlineInput(prompt: string, defaultValue: string, action: (t
   box.setAttribute('aria-modal', 'true');
   const label = element('label', 'input-prompt', prompt);
   const field = element('input', 'input-field');
-  field.type = 'text';
+  field.type = options.masked ? 'password' : 'text';
+  if (options.masked) field.autocomplete = 'off';
   field.value = defaultValue;
   field.id = 'input-layer-field';
   label.htmlFor = field.id;
   const buttons = element('div', 'dialog-actions');
   const submit = () => {
-    const text = field.value.trim();
-    close();
+    const text = options.masked ? field.value : field.value.trim();
+    field.value = '';
+    remove();
     action(text);
   };
   const cancel = button('Cancel', 'dialog-btn', close);
-  const save = button('Save', 'dialog-btn dialog-btn-primary', submit);
+  const save = button(options.confirmLabel ?? 'Save', 'dialog-btn dialog-btn-primary', submit);
   field.addEventListener('focus', () => field.select());
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
@@ -91,5 +119,6 @@ export function showInlineInput(prompt: string, defaultValue: string, action: (t
   backdrop.append(box);
   document.body.append(backdrop);
   openInput = backdrop;
+  cancelOpenInput = options.onCancel ?? null;
   setTimeout(() => field.focus(), 30);
 }

@@ -11,6 +11,19 @@ interface PdfFixture {
   title?: string;
   pages: string[][];
   outline?: OutlineEntry[];
+  /** This page (1-based) also draws a billion tiny squares through nested forms: it never finishes. */
+  endlessPage?: number;
+}
+
+/** Form XObjects nine levels deep, each drawing the next ten times; returns the outermost one's id. */
+function addEndlessForms(add: (body: string) => number): number {
+  let inner = 0;
+  for (let level = 0; level < 9; level += 1) {
+    const content = (inner ? '/X Do ' : '0 0 1 1 re f ').repeat(10);
+    const resources = inner ? `/Resources << /XObject << /X ${inner} 0 R >> >> ` : '';
+    inner = add(`<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] ${resources}/Length ${content.length} >>\nstream\n${content}\nendstream`);
+  }
+  return inner;
 }
 
 const pdfString = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)})`;
@@ -20,15 +33,17 @@ const pdfString = (text: string) => `(${text.replace(/[\\()]/g, (c) => `\\${c}`)
  * top left), with an optional title and outline, and a cross-reference table
  * with exact offsets.
  */
-export function makePdf({ title, pages, outline }: PdfFixture): Buffer {
+export function makePdf({ title, pages, outline, endlessPage }: PdfFixture): Buffer {
   const objects: string[] = ['', '', '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
   const add = (body = '') => objects.push(body);
-  const pageIds = pages.map((lines) => {
+  const pageIds = pages.map((lines, i) => {
     const shown = lines.map((line) => `${pdfString(line)} Tj T*`).join(' ');
-    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${shown} ET`;
+    const endless = i + 1 === endlessPage ? addEndlessForms(add) : 0;
+    const content = `BT /F1 20 Tf 28 TL 72 720 Td ${shown} ET` + (endless ? ' /X0 Do' : '');
+    const forms = endless ? ` /XObject << /X0 ${endless} 0 R >>` : '';
     const contentId = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
     return add(
-      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${contentId} 0 R >>`,
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >>${forms} >> /Contents ${contentId} 0 R >>`,
     );
   });
   const addOutline = (items: OutlineEntry[], parent: number) => {

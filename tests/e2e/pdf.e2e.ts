@@ -1,4 +1,5 @@
-import { writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -170,6 +171,70 @@ describe('PDF documents', () => {
       expect(await browser.$('#drop-zone').isDisplayed()).toBe(true);
       expect(await browser.execute(() => document.getElementById('loading-overlay')!.classList.contains('visible'))).toBe(false);
     });
+  });
+
+  it('gives up on a page that never finishes: Cancel stops the open, or it opens with that page saying so', async () => {
+    const path = join(files, 'endless_first_page.pdf');
+    writeFileSync(path, makePdf({ pages: pageLines(2), endlessPage: 1 }));
+    const overlayShown = (browser: Browser) =>
+      browser.execute(() => document.getElementById('loading-overlay')!.classList.contains('visible'));
+
+    await driver.session([path], async (browser) => {
+      await browser.waitUntil(async () => (await browser.$('#loading-msg').getText()) === 'Extracting text…', {
+        timeout: 10_000,
+      });
+      await (await browser.$('#loading-cancel')).click();
+      expect(await overlayShown(browser)).toBe(false);
+      expect(await browser.$('#drop-zone').isDisplayed()).toBe(true);
+      expect(await browser.execute(() => document.getElementById('book-title')!.textContent)).toBe('Drop a book to begin');
+    });
+
+    await driver.session([path], async (browser) => {
+      // Past the per-page limit the text of page 1 is a gap and its drawing is given up.
+      await browser.waitUntil(async () => JSON.stringify(await shownPages(browser)) === '[1]', { timeout: 40_000 });
+      const first = await browser.execute(() => {
+        const view = document.querySelector<HTMLElement>('#canvas-area .pdf-page-view')!;
+        return { text: view.querySelector('.pdf-page-error')?.textContent, image: view.querySelector('img') !== null };
+      });
+      expect(first).toEqual({ text: 'This page could not be displayed', image: false });
+      await browser.saveScreenshot('/tmp/h24p/endless.png');
+      await enterPages(browser, [2]);
+      await waitForPages(browser, [2]);
+      expect(await browser.execute(() => document.querySelector('#canvas-area .pdf-page-view img') !== null)).toBe(true);
+    });
+  });
+
+  it('asks for the password of a locked PDF, lets the user try again and keeps the password nowhere', async () => {
+    const plain = join(files, 'plain.pdf');
+    const locked = join(files, 'locked_notes.pdf');
+    writeFileSync(plain, makePdf({ pages: pageLines(2) }));
+    execFileSync('mutool', ['clean', '-E', 'aes-128', '-U', 'opal-sesame', '-O', 'owner-key', plain, locked]);
+
+    await driver.session([locked], async (browser) => {
+      const answer = async (password: string) => {
+        const field = await browser.$('#input-layer-field');
+        await field.waitForDisplayed({ timeout: 10_000 });
+        expect(await field.getAttribute('type')).toBe('password');
+        await field.setValue(password);
+        await browser.keys('Enter');
+      };
+      await answer('guess');
+      await browser.waitUntil(async () => (await browser.$('.input-prompt').getText()).startsWith('That password'), {
+        timeout: 10_000,
+      });
+      await answer('opal-sesame');
+      await waitForPages(browser, [1]);
+      expect(await browser.execute(() => document.getElementById('page-total')!.textContent)).toBe('/ 2');
+    });
+
+    // Nothing the reader wrote (settings, library, logs) holds the password.
+    const written = (folder: string): string[] =>
+      readdirSync(folder).flatMap((name) => {
+        const path = join(folder, name);
+        return statSync(path).isDirectory() ? written(path) : [path];
+      });
+    const holders = written(driver.home).filter((path) => readFileSync(path).includes('opal-sesame'));
+    expect(holders).toEqual([]);
   });
 
   it('lists every few pages of a PDF without an outline and keeps the file-name title over a short one', async () => {

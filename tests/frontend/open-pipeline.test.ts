@@ -11,7 +11,14 @@ import { HostBytes } from '../../frontend/src/bridge/host-bytes';
 import { hooks, registerHooks } from '../../frontend/reader/hooks';
 import { EmptyDocumentError, registerLoader } from '../../frontend/reader/loaders';
 import { bookId } from '../../frontend/platform/book-keys';
-import { loadFile, MSG_EMPTY, MSG_TOO_LARGE, MSG_UNREADABLE, MSG_UNSUPPORTED } from '../../frontend/reader/open-pipeline';
+import {
+  cancelOpen,
+  loadFile,
+  MSG_EMPTY,
+  MSG_TOO_LARGE,
+  MSG_UNREADABLE,
+  MSG_UNSUPPORTED,
+} from '../../frontend/reader/open-pipeline';
 import { _sessionFileCache, state } from '../../frontend/reader/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
@@ -95,6 +102,32 @@ describe('loadFile', () => {
     expect(state.fileName).toBe('second.fb2');
     expect(state.currentAB?.blobId).toBe('b6');
     expect(state._libId).toBeNull();
+  });
+
+  it('cancels a long open: the drop zone is back, the loader stops, its engine is released', async () => {
+    let finish: () => void = () => undefined;
+    const written: string[] = [];
+    let released = 0;
+    registerHooks({ destroyEngines: () => (released += 1) });
+    registerLoader('docx', async ({ isCurrent }) => {
+      await new Promise<void>((resolve) => (finish = resolve));
+      if (isCurrent()) written.push('text');
+    });
+    const open = loadFile(file('slow.docx', 5, () => bytes(5)), { _resumePage: 4 });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(document.getElementById('loading-overlay')!.classList.contains('visible')).toBe(true);
+    const releasedBefore = released;
+
+    cancelOpen();
+    finish();
+    await open;
+    expect(written).toEqual([]);
+    expect(released).toBe(releasedBefore + 1);
+    expect(document.getElementById('loading-overlay')!.classList.contains('visible')).toBe(false);
+    expect(dropZoneShown()).toBe(true);
+    expect(title()).toBe(EMPTY_TITLE);
+    expect(state.fileName).toBe('');
+    expect(state._resumePage).toBeNull();
   });
 
   it('passes hand-over values to their own open only', async () => {

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { nextPage, registerNavigator } from '../../frontend/reader/navigation';
+import { MSG_PAGE_FAILED } from '../../frontend/reader/pdf/page-view';
 import { adoptPdf } from '../../frontend/reader/pdf/pdf-document';
 import { pdfNavigator } from '../../frontend/reader/pdf/pdf-navigator';
 import { renderPDFPage } from '../../frontend/reader/pdf/render-page';
@@ -113,7 +114,7 @@ describe('renderPDFPage', () => {
     expect(images.size).toBe(0);
   });
 
-  it('leaves out a page that cannot be drawn and still shows the other one', async () => {
+  it('says so in the view of a page that cannot be drawn and still shows the other one', async () => {
     state.spreadMode = true;
     const spread = renderPDFPage(3);
     await settle();
@@ -121,7 +122,12 @@ describe('renderPDFPage', () => {
     await settle();
     finishImage(4);
     await spread;
-    expect(shownPages()).toEqual([4]);
+    expect(shownPages()).toEqual([3, 4]);
+    const [failed, drawn] = [...document.querySelectorAll<HTMLElement>('#canvas-area .pdf-page-view')];
+    expect(failed!.textContent).toBe(`${MSG_PAGE_FAILED}3`);
+    expect(failed!.style.width).toBe('612px');
+    expect(failed!.querySelector('img, .pdf-text-layer')).toBeNull();
+    expect(drawn!.querySelector('img')).not.toBeNull();
     expect(state.currentPage).toBe(3);
   });
 

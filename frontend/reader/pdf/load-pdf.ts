@@ -8,7 +8,8 @@ import { showPagePosition } from '../navigation';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
 import { state } from '../state';
 import { OPEN_FIT_MARGIN, fitZoom, readingAreaWidth, zoomLabel } from './fit-zoom';
-import { adoptPdf, closePdf, openPdf, type PdfDocumentInfo } from './pdf-document';
+import { adoptPdf, closePdf, type PdfDocumentInfo } from './pdf-document';
+import { openPdfUnlocked } from './pdf-password';
 import { extractPDFText, MSG_EXTRACTING } from './pdf-text';
 import { buildPDFTOC } from './pdf-toc';
 import { renderPDFPage } from './render-page';
@@ -26,7 +27,8 @@ export async function loadPDF({ bytes, isCurrent }: LoadRequest): Promise<void> 
     renderingPages.clear();
     renderToken.advance();
 
-    const doc = await openPdf(bytes.blobId);
+    const doc = await openPdfUnlocked(bytes.blobId, isCurrent);
+    if (!doc) return;
     if (!isCurrent()) {
       closePdf(doc.docId);
       return;

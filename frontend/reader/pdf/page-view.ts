@@ -1,5 +1,7 @@
 import type { PageBox } from './pdf-document';
 
+export const MSG_PAGE_FAILED = 'This page could not be displayed';
+
 export interface PageView {
   view: HTMLElement;
   layer: HTMLElement;
@@ -35,4 +37,26 @@ export function createPageView(page: number, box: PageBox, zoom: number, image: 
 
   view.append(image, layer, badge);
   return { view, layer };
+}
+
+/** The page view of a page that could not be drawn: its size, its number and a plain message. */
+export function createFailedPageView(page: number, box: PageBox | undefined, zoom: number): HTMLElement {
+  const view = document.createElement('div');
+  view.className = 'pdf-page-view pdf-page-failed';
+  view.dataset.page = String(page);
+  if (box) {
+    view.style.width = `${box.width * zoom}px`;
+    view.style.height = `${box.height * zoom}px`;
+  }
+  const message = document.createElement('p');
+  message.className = 'pdf-page-error';
+  message.setAttribute('role', 'note');
+  message.textContent = MSG_PAGE_FAILED;
+
+  const badge = document.createElement('span');
+  badge.className = 'pdf-page-badge';
+  badge.textContent = String(page);
+
+  view.append(message, badge);
+  return view;
 }

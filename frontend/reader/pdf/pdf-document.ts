@@ -27,9 +27,22 @@ export interface PdfDocumentInfo {
 
 let openDocument: PdfDocumentInfo | null = null;
 
-/** Opens a PDF held in a host blob. */
-export function openPdf(blobId: string): Promise<PdfDocumentInfo> {
-  return invoke<PdfDocumentInfo>('pdf_open', { blobId });
+/** The core's answer when the PDF's content is encrypted and the password given does not unlock it. */
+export interface PdfPasswordRequest {
+  passwordRequired: true;
+  /** A password was given and it is not the right one. */
+  wrongPassword: boolean;
+}
+
+export type PdfOpenReply = PdfDocumentInfo | PdfPasswordRequest;
+
+export function needsPassword(reply: PdfOpenReply): reply is PdfPasswordRequest {
+  return 'passwordRequired' in reply && reply.passwordRequired === true;
+}
+
+/** Opens a PDF held in a host blob, with its password when it needs one. */
+export function openPdf(blobId: string, password?: string): Promise<PdfOpenReply> {
+  return invoke<PdfOpenReply>('pdf_open', password === undefined ? { blobId } : { blobId, password });
 }
 
 /** Makes `doc` the reader's document; `state.pdfDoc` holds its id. */

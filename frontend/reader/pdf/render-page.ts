@@ -3,7 +3,7 @@ import { hooks } from '../hooks';
 import { showPagePosition, updateProgress } from '../navigation';
 import { removePdfPageViews } from '../reader-view';
 import { state } from '../state';
-import { createPageView } from './page-view';
+import { createFailedPageView, createPageView } from './page-view';
 import { currentPdf, type PdfDocumentInfo } from './pdf-document';
 import { nextPageTarget } from './page-turns';
 import { prefetchPages, takePageImage } from './prefetch';
@@ -66,6 +66,7 @@ export async function renderPDFPage(page: number): Promise<void> {
     renderingPages.delete(n);
     if ('error' in load) {
       console.error(`PDF page ${n} could not be drawn:`, load.error);
+      byId('canvas-area').append(createFailedPageView(n, doc.pages[n - 1], zoom));
       continue;
     }
     shown.push(showPage(doc, load.loaded, zoom, turning));

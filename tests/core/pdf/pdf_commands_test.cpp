@@ -58,6 +58,22 @@ TEST_F(PdfCommands, OpenReportsDocumentShape) {
   EXPECT_TRUE(opened["docId"].is_string());
 }
 
+TEST_F(PdfCommands, ALockedPdfAsksForItsPasswordAndReadsWithIt) {
+  auto recipe = testing::numbered_pages(2);
+  recipe.user_password = "secret";
+  const std::string blob = context_.blobs.add(shell::make_memory_blob(testing::make_pdf(recipe)));
+
+  EXPECT_EQ(commands_.invoke("pdf_open", {{"blobId", blob}}),
+            Json::parse(R"({"passwordRequired":true,"wrongPassword":false})"));
+  EXPECT_EQ(commands_.invoke("pdf_open", {{"blobId", blob}, {"password", "guess"}}),
+            Json::parse(R"({"passwordRequired":true,"wrongPassword":true})"));
+  const Json opened = commands_.invoke("pdf_open", {{"blobId", blob}, {"password", "secret"}});
+  ASSERT_EQ(opened["pageCount"], 2);
+  // The text is read on other threads, each unlocking its own copy of the document.
+  const Json text = commands_.invoke("pdf_text", {{"docId", opened["docId"]}});
+  EXPECT_EQ(text["fullText"], "Page 1\nalpha beta gamma 1\nPage 2\nalpha beta gamma 2\n");
+}
+
 TEST_F(PdfCommands, TextWordsAndPageImagesOfAnOpenDocument) {
   const std::string id = open(testing::make_pdf(testing::numbered_pages(12)))["docId"];
 
@@ -117,17 +133,12 @@ TEST_F(PdfCommands, BadRequestsFailClearly) {
 TEST_F(PdfCommands, OpenFailuresCarryTheReason) {
   auto encrypted = testing::numbered_pages(1);
   encrypted.user_password = "pw";
-  try {
-    open(testing::make_pdf(encrypted));
-    FAIL() << "opened";
-  } catch (const shell::CommandError& error) {
-    EXPECT_STREQ(error.what(), "The PDF is password-protected");
-  }
+  EXPECT_EQ(open(testing::make_pdf(encrypted)), Json::parse(R"({"passwordRequired":true,"wrongPassword":false})"));
   try {
     open("this is plain text, not a PDF");
     FAIL() << "opened";
   } catch (const shell::CommandError& error) {
-    EXPECT_TRUE(std::string(error.what()).starts_with("Not a readable PDF file")) << error.what();
+    EXPECT_STREQ(error.what(), "Not a readable PDF file");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "pdf_fixture.hpp"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "pdf/mupdf_call.hpp"
@@ -78,7 +80,7 @@ class Writer {
     add_items(root, items);
   }
 
-  std::string write(const std::string& password, bool compress) {
+  std::string write(const std::string& password, const std::string& owner, bool compress) {
     fz_buffer* raw_buffer = nullptr;
     mupdf_call(ctx_, [&]() noexcept { raw_buffer = fz_new_buffer(ctx_, 4096); });
     BufferHandle buffer(ctx_, raw_buffer);
@@ -87,11 +89,12 @@ class Writer {
     OutputHandle out(ctx_, raw_out);
     pdf_write_options options = pdf_default_write_options;
     options.do_compress = compress ? 1 : 0;
-    if (!password.empty()) {
+    if (!password.empty() || !owner.empty()) {
       options.do_encrypt = PDF_ENCRYPT_AES_256;
       options.permissions = -1;
       std::strncpy(options.upwd_utf8, password.c_str(), sizeof options.upwd_utf8 - 1);
-      std::strncpy(options.opwd_utf8, (password + "-owner").c_str(), sizeof options.opwd_utf8 - 1);
+      const std::string owner_password = owner.empty() ? password + "-owner" : owner;
+      std::strncpy(options.opwd_utf8, owner_password.c_str(), sizeof options.opwd_utf8 - 1);
     }
     mupdf_call(ctx_, [&]() noexcept {
       pdf_write_document(ctx_, doc_.get(), out.get(), &options);
@@ -145,7 +148,109 @@ std::string make_pdf(const PdfRecipe& recipe) {
   for (const auto& page : recipe.pages) writer.add_page(page);
   if (!recipe.title.empty()) writer.set_title(recipe.title);
   if (!recipe.outline.empty()) writer.set_outline(recipe.outline);
-  return writer.write(recipe.user_password, recipe.compress);
+  return writer.write(recipe.user_password, recipe.owner_password, recipe.compress);
+}
+
+std::string raw_pdf(const std::vector<std::string>& objects, const std::string& trailer) {
+  std::string out = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + trailer + " >>\n";
+  return out + "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string stream_object(const std::string& content, const std::string& dict) {
+  return "<< /Length " + std::to_string(content.size()) + " " + dict + " >>\nstream\n" + content + "\nendstream";
+}
+
+namespace {
+
+using Digest = std::array<unsigned char, 16>;
+
+const unsigned char kPasswordPad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                        0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                        0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
+std::string padded(const std::string& password) {
+  std::string out = password.substr(0, 32);
+  out.append(reinterpret_cast<const char*>(kPasswordPad), 32 - out.size());
+  return out;
+}
+
+Digest md5(const std::string& data) {
+  fz_md5 state;
+  fz_md5_init(&state);
+  fz_md5_update(&state, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  Digest digest;
+  fz_md5_final(&state, digest.data());
+  return digest;
+}
+
+// MD5 then 50 more rounds over the digest: the 128-bit key derivation of revision 4.
+Digest md5_50(const std::string& data) {
+  Digest digest = md5(data);
+  for (int i = 0; i < 50; ++i) digest = md5(std::string(digest.begin(), digest.end()));
+  return digest;
+}
+
+// RC4 with the key, then 19 more passes with the key XORed with the pass number.
+std::string rc4_20(const Digest& key, std::string data) {
+  for (int pass = 0; pass < 20; ++pass) {
+    Digest round = key;
+    for (auto& byte : round) byte = static_cast<unsigned char>(byte ^ pass);
+    fz_arc4 state;
+    fz_arc4_init(&state, round.data(), round.size());
+    auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+    fz_arc4_encrypt(&state, bytes, bytes, data.size());
+  }
+  return data;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "<";
+  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+  return out + ">";
+}
+
+}  // namespace
+
+std::string attachment_encrypted_pdf(const std::string& page_text, const std::string& password) {
+  const std::string id(16, '\x5A');
+  const int permissions = -4;
+  const Digest owner_key = md5_50(padded(password + "-owner"));
+  const std::string owner_entry = rc4_20(owner_key, padded(password));
+  std::string key_input = padded(password) + owner_entry;
+  for (int i = 0; i < 4; ++i) key_input += static_cast<char>((permissions >> (8 * i)) & 0xFF);
+  key_input += id;
+  const Digest file_key = md5_50(key_input);
+  const Digest user_check = md5(std::string(reinterpret_cast<const char*>(kPasswordPad), 32) + id);
+  const std::string user_entry = rc4_20(file_key, std::string(user_check.begin(), user_check.end())) + std::string(16, '\0');
+
+  const std::string content = "BT /F1 12 Tf 72 700 Td " + pdf_string(page_text) + " Tj ET";
+  return raw_pdf(
+      {"<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(notes.txt) 6 0 R] >> >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+       " /Resources << /Font << /F1 5 0 R >> >> >>",
+       stream_object(content),
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "<< /Type /Filespec /F (notes.txt) /EF << /F 7 0 R >> >>",
+       stream_object(std::string(32, '\x17'), "/Type /EmbeddedFile"),
+       "<< /Filter /Standard /V 4 /R 4 /Length 128 /P " + std::to_string(permissions) +
+           " /CF << /StdCF << /CFM /V2 /AuthEvent /EFOpen /Length 16 >> >>"
+           " /StmF /Identity /StrF /Identity /EFF /StdCF /O " + hex(owner_entry) + " /U " + hex(user_entry) + " >>"},
+      "/Encrypt 8 0 R /ID [" + hex(id) + " " + hex(id) + "]");
 }
 
 PdfRecipe numbered_pages(int count) {

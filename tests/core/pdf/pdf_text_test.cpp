@@ -17,7 +17,10 @@ using testing::numbered_pages;
 // Page i reads "Page i" and a line of some 110 characters.
 std::shared_ptr<PdfDocument> open_numbered(int pages) {
   auto recipe = numbered_pages(pages);
-  for (auto& page : recipe.pages) page.lines[1] += std::string(" lorem ipsum dolor sit amet") + " consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore";
+  for (auto& page : recipe.pages) {
+    page.lines[1] += std::string(" lorem ipsum dolor sit amet") + " consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore";
+    page.width = 842;  // wide enough for the whole line: text off the page is not read
+  }
   return PdfDocument::open(shell::make_memory_blob(make_pdf(recipe)));
 }
 
