@@ -17,7 +17,8 @@ constexpr uint32_t kExthUpdatedTitle = 503;
 constexpr uint32_t kKf8Version = 8;
 
 void refuse_unreadable(const MobiHeader& header) {
-  if (header.encryption != 0) throw MobiError("this book is DRM-protected");
+  // Plain PalmDOC books keep their reading position where MOBI keeps the encryption type.
+  if (header.has_mobi_header && header.encryption != 0) throw MobiError("this book is DRM-protected");
   if (header.compression == kHuffCdicCompression)
     throw MobiError("this book uses a compression this reader does not support");
 }

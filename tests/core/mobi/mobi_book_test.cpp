@@ -73,6 +73,14 @@ TEST(MobiBook, EncryptedAndHuffCdicBooksAreRefused) {
   huff.compression = 17480;
   EXPECT_EQ(refusal(huff), "this book uses a compression this reader does not support");
   EXPECT_EQ(refusal(book_of({palmdoc_literal("  \n ")})), "Could not extract text from MOBI file");
+
+  // A plain PalmDOC book (no MOBI header) keeps its reading position where MOBI keeps the encryption type.
+  std::string palmdoc_header(16, '\0');
+  testing::put_u16(palmdoc_header, 0, 2);
+  testing::put_u16(palmdoc_header, 8, 1);
+  testing::put_u16(palmdoc_header, 12, 0x1234);
+  EXPECT_EQ(load_mobi(testing::palm_database({palmdoc_header, palmdoc_literal("Plain old PalmDOC")})).text,
+            "Plain old PalmDOC");
   EXPECT_EQ(refusal(book_of({})), "Could not extract text from MOBI file");
 }
 
