@@ -1,6 +1,8 @@
 // Comic commands and the page route, called the way the page calls them.
 #include <gtest/gtest.h>
 
+#include <webp/encode.h>
+
 #include <filesystem>
 
 #include "comic/comic_commands.hpp"
@@ -74,6 +76,22 @@ TEST_F(ComicCommands, PagesAreServedFromTheOpenArchive) {
 
   EXPECT_TRUE(registry_.invoke("comic_close", {{"comicId", id}})["closed"].get<bool>());
   EXPECT_EQ(status_of("comic/" + id + "/1"), 404);
+}
+
+TEST_F(ComicCommands, WebPFirstPageMakesTheCover) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 40 * 60; ++i) pixels.insert(pixels.end(), {20, 30, 230});
+  uint8_t* encoded = nullptr;
+  const size_t size = WebPEncodeLosslessRGB(pixels.data(), 40, 60, 40 * 3, &encoded);
+  ASSERT_GT(size, 0u);
+  const std::string webp(reinterpret_cast<const char*>(encoded), size);
+  WebPFree(encoded);
+
+  const Json comic = open(testing::zip_of({{"001.webp", webp}}));
+  const Json cover = registry_.invoke("comic_cover", {{"comicId", comic["comicId"]}});
+  const auto pixels_out = library::decode_image(library::decode_image_data_url(cover["dataUrl"].get<std::string>())->bytes);
+  ASSERT_TRUE(pixels_out);
+  EXPECT_GT(library::testing::centre(*pixels_out).b, 200);
 }
 
 TEST_F(ComicCommands, ArchiveWithoutImagesHasNoPages) {
