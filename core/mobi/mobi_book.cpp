@@ -37,11 +37,11 @@ std::string raw_text(const PalmDatabase& db, const MobiHeader& header) {
 
 std::optional<std::string> clean(std::optional<std::string> raw, uint32_t encoding) {
   if (!raw) return std::nullopt;
-  std::string text = decode_book_text(*raw, encoding);
+  // Metadata strings are often padded with NUL bytes.
+  std::string text = decode_book_text(std::string_view(*raw).substr(0, raw->find('\0')), encoding);
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return std::nullopt;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  return text.find('\0') == std::string::npos ? std::optional(text) : std::nullopt;
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::optional<std::string> authors(const MobiHeader& header) {

@@ -96,7 +96,7 @@ TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
 TEST(MobiBook, MetadataAndCoverComeFromExth) {
   MobiSpec spec = book_of({palmdoc_literal("<html><body><p>Text</p></body></html>")});
   spec.encoding = 65001;
-  spec.exth = {{503, "Le Tour du Monde \xE2\x80\x94 1873"}, {100, "Jules Verne"}, {100, "Translator"}, {201, testing::u32(1)}};
+  spec.exth = {{503, "Le Tour du Monde \xE2\x80\x94 1873"}, {100, std::string("Jules Verne\0\0", 13)}, {100, "Translator"}, {201, testing::u32(1)}};
   const std::string cover = library::testing::solid_jpeg(60, 90, 200, 30, 30);
   spec.image_records = {library::testing::solid_jpeg(10, 10, 0, 0, 0), cover};
   const MobiBook book = load_mobi(mobi_file(spec));
