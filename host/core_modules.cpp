@@ -1,8 +1,11 @@
 #include "core_modules.hpp"
 
 #include "analysis/analysis_commands.hpp"
+#include "comic/comic_commands.hpp"
 #include "epub/epub_commands.hpp"
+#include "fb2/fb2_commands.hpp"
 #include "library/library_commands.hpp"
+#include "mobi/mobi_commands.hpp"
 #include "net/net_commands.hpp"
 #include "pdf/pdf_commands.hpp"
 #include "storage/storage_commands.hpp"
@@ -18,6 +21,9 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   epub::register_epub_commands(commands, context);
   analysis::register_analysis_commands(commands, context);
   library::register_library_commands(commands, context);
+  mobi::register_mobi_commands(commands, context);
+  fb2::register_fb2_commands(commands, context);
+  comic::register_comic_commands(commands, context);
 }
 
 }  // namespace pelio::host

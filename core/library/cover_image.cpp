@@ -51,6 +51,10 @@ std::string encode_jpeg(const RgbPixels& image, int quality) {
 std::optional<RgbPixels> decode_image(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) return std::nullopt;
   int width = 0, height = 0, channels = 0;
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  if (!stbi_info_from_memory(data, int(bytes.size()), &width, &height, &channels) || width <= 0 || height <= 0 ||
+      static_cast<long long>(width) * height > kMaxDecodedPixels)
+    return std::nullopt;
   std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(
       reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &width, &height, &channels, 3));
   if (!pixels || width <= 0 || height <= 0) return std::nullopt;

@@ -27,8 +27,13 @@ RgbPixels fill_and_crop(const RgbPixels& image, int width, int height);
 // Baseline JPEG of the pixels at `quality` (1-100).
 std::string encode_jpeg(const RgbPixels& image, int quality);
 
+// Pictures larger than this are not decoded (their header is read first),
+// so a hostile header cannot ask for gigabytes of pixels.
+inline constexpr long long kMaxDecodedPixels = 50'000'000;
+
 // Decodes JPEG, PNG, GIF (first frame), BMP … into RGB; nullopt when the
-// bytes are not an image the decoder knows.
+// bytes are not an image the decoder knows or hold more than
+// kMaxDecodedPixels pixels.
 std::optional<RgbPixels> decode_image(std::string_view bytes);
 
 // The cover JPEG of any picture: filled into 200 x 280 and encoded.

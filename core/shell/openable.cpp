@@ -11,8 +11,8 @@
 namespace pelio::shell {
 namespace {
 
-constexpr std::array<std::string_view, 15> kOpenableTypes = {
-    "pdf", "epub", "txt", "md", "doc", "docx", "mobi", "azw", "azw3", "fb2", "cbz", "html", "htm", "pel", "pelio"};
+constexpr std::array<std::string_view, 17> kOpenableTypes = {
+    "pdf", "epub", "txt", "md", "doc", "docx", "mobi", "azw", "azw3", "fb2", "cbz", "cbr", "cb7", "html", "htm", "pel", "pelio"};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "text/docx_document.hpp"
 #include "text/docx_pictures.hpp"
 #include "text/html_book.hpp"
+#include "text/layout_json.hpp"
 #include "text/markdown_renderer.hpp"
 #include "text/plain_text_layout.hpp"
 #include "text/text_decoding.hpp"
@@ -13,48 +14,6 @@ namespace pelio::text {
 namespace {
 
 using shell::Json;
-
-Json spans_json(const std::vector<TextSpan>& spans) {
-  Json out = Json::array();
-  for (const TextSpan& span : spans) out.push_back({{"start", span.start}, {"end", span.end}});
-  return out;
-}
-
-Json chapters_json(const std::vector<Chapter>& chapters) {
-  Json out = Json::array();
-  for (const Chapter& chapter : chapters) {
-    Json entry = {{"title", chapter.title}, {"pos", chapter.pos}, {"end", chapter.end}};
-    if (chapter.text) entry["text"] = *chapter.text;
-    out.push_back(std::move(entry));
-  }
-  return out;
-}
-
-Json toc_json(const std::vector<ContentsEntry>& entries) {
-  Json out = Json::array();
-  for (const ContentsEntry& entry : entries) out.push_back({{"label", entry.label}, {"page", entry.page}});
-  return out;
-}
-
-// Word chapters are shared out by length, so their place in the text says
-// nothing about their page: they stay at pages proportional to their rank.
-Json rank_toc_json(const std::vector<Chapter>& chapters, size_t page_count) {
-  std::vector<std::string> titles;
-  titles.reserve(chapters.size());
-  for (const Chapter& chapter : chapters) titles.push_back(chapter.title);
-  return toc_json(contents_entries(titles, static_cast<int>(page_count)));
-}
-
-Json optional_json(const std::optional<std::string>& value) { return value ? Json(*value) : Json(nullptr); }
-
-Json layout_json(std::string_view utf8) {
-  const std::u16string text = util::utf8_to_utf16(utf8);
-  const PlainTextLayout layout = layout_plain_text(text);
-  return {{"title", optional_json(layout.title)},
-          {"chapters", chapters_json(layout.chapters)},
-          {"pages", spans_json(layout.pages)},
-          {"toc", toc_json(contents_entries_at(layout.chapters, layout.pages))}};
-}
 
 std::string_view problem_name(DocxDocument::Problem problem) {
   switch (problem) {

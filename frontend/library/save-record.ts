@@ -31,7 +31,11 @@ export async function resolveLibraryId(file: Pick<DocumentFile, 'name' | 'size'>
   return (await libFindByContentHash(contentHash)) ?? id;
 }
 
-/** The cover of the open document: PDF page 1 or the EPUB's image from core, else a generated one. */
+/**
+ * The cover of the open document: PDF page 1 or the EPUB's image from core,
+ * the comic's first page, the picture a MOBI or FictionBook carries, else a
+ * generated one.
+ */
 export async function extractCover(fileType: string | null, bytes: HostBytes | null): Promise<string | null> {
   try {
     if ((fileType === 'pdf' || fileType === 'epub') && bytes) {
@@ -40,6 +44,7 @@ export async function extractCover(fileType: string | null, bytes: HostBytes | n
     }
     if (fileType === 'epub' || fileType === 'pdf') return null;
     if (fileType === 'cbz' && state._cbzCoverDataUrl) return state._cbzCoverDataUrl;
+    if ((fileType === 'mobi' || fileType === 'fb2') && state._bookCoverDataUrl) return state._bookCoverDataUrl;
     return generateColorCover({
       id: state._libId || state.fileName,
       name: state.fileName,
@@ -66,6 +71,7 @@ function buildRecord(
     id,
     name: file.name,
     title: state.bookTitle || cleanFileName(file.name),
+    author: existing?.author || state._bookAuthor || null,
     folder: existing?.folder ?? null,
     subjects: existing?.subjects ?? [],
     _fromPel: existing ? Boolean(existing._fromPel) : fromBundle,

@@ -11,6 +11,8 @@ const TYPES_BY_EXTENSION: Record<string, FileType> = {
   azw3: 'mobi',
   fb2: 'fb2',
   cbz: 'cbz',
+  cbr: 'cbz',
+  cb7: 'cbz',
   html: 'html',
   htm: 'html',
   md: 'md',

@@ -68,6 +68,8 @@ export function resetReader(keep: HandOver = {}): void {
   state._cbzFiles = null;
   state._cbzZip = null;
   state._cbzCoverDataUrl = null;
+  state._bookCoverDataUrl = null;
+  state._bookAuthor = null;
   hooks.run('dropBundleSandbox');
   state.nlp = null;
   state.searchResults = [];

@@ -58,9 +58,14 @@ export interface ReaderState extends HandOver {
   txtPages: string[];
   txtCurrentPage: number;
   _docxHtml: string | null;
-  _cbzFiles: unknown[] | null;
-  _cbzZip: unknown;
+  /** Comic pages (archive entry names) in reading order. */
+  _cbzFiles: string[] | null;
+  /** The open comic archive, by its id in core. */
+  _cbzZip: string | null;
   _cbzCoverDataUrl: string | null;
+  /** MOBI / FictionBook: the cover picture and author the book carries, for its library record. */
+  _bookCoverDataUrl: string | null;
+  _bookAuthor: string | null;
 
   currentPage: number;
   totalPages: number;
@@ -112,6 +117,8 @@ export function createReaderState(): ReaderState {
     _cbzFiles: null,
     _cbzZip: null,
     _cbzCoverDataUrl: null,
+    _bookCoverDataUrl: null,
+    _bookAuthor: null,
     currentPage: 1,
     totalPages: 0,
     zoom: 1.0,

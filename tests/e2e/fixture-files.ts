@@ -85,7 +85,7 @@ export function makePdf({ title, pages, outline, endlessPage }: PdfFixture): Buf
 }
 
 /**
- * A ZIP archive of the entries in the given order, each deflated or, with
+ * A ZIP archive of the entries (text or bytes) in the given order, each deflated or, with
  * `stored`, kept as it is (an EPUB's first entry must be stored).
  */
 export function zipArchive(entries: [name: string, content: string | Buffer][], { stored = false } = {}): Buffer {

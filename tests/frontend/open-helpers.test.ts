@@ -32,6 +32,8 @@ describe('getFileType', () => {
     ['paper.PDF', 'pdf'],
     ['old.doc', 'docx'],
     ['kindle.azw3', 'mobi'],
+    ['scans.CBR', 'cbz'],
+    ['scans.cb7', 'cbz'],
     ['page.htm', 'html'],
     ['share.pel', 'pel'],
     ['archive.tar.gz', null],

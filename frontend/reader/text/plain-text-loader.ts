@@ -12,7 +12,7 @@ import { paginateTxt } from './text-pages';
 
 export const TXT_ERROR_PREFIX = 'Error reading TXT: ';
 
-type LaidOutText = PlainTextLayout & { text: string };
+export type LaidOutText = PlainTextLayout & { text: string };
 
 /** Opens a plain text file: core decodes it, detects chapters and cuts pages. */
 export async function loadTxtFile({ bytes, isCurrent }: LoadRequest): Promise<void> {
@@ -48,7 +48,8 @@ async function openPlainText(isCurrent: () => boolean, layOut: () => Promise<Lai
   }
 }
 
-async function showPlainText(layout: LaidOutText, isCurrent: () => boolean): Promise<void> {
+/** Shows text that core has laid out: pages, chapters, contents, then the completion steps. */
+export async function showPlainText(layout: LaidOutText, isCurrent: () => boolean): Promise<void> {
   state.fullText = layout.text;
   if (layout.title) setBookTitle(layout.title);
   state.chapterTexts = chapterEntries(layout.chapters, layout.text, true);

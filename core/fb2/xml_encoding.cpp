@@ -1,0 +1,62 @@
+#include "fb2/xml_encoding.hpp"
+
+#include <unicode/ucnv.h>
+
+#include <memory>
+
+#include "text/text_decoding.hpp"
+#include "util/ascii.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::fb2 {
+namespace {
+
+struct ConverterClose {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+bool has_byte_order_mark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& encoding) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(encoding.c_str(), &status));
+  if (U_FAILURE(status) || !converter) return std::nullopt;
+  std::u16string utf16(bytes.size() * 2 + 16, u'\0');
+  const int32_t length = ucnv_toUChars(converter.get(), utf16.data(), int32_t(utf16.size()), bytes.data(),
+                                       int32_t(bytes.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  utf16.resize(size_t(length));
+  return util::utf16_to_utf8(utf16);
+}
+
+}  // namespace
+
+std::optional<std::string> declared_encoding(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml")) return std::nullopt;
+  const std::string_view declaration = bytes.substr(0, bytes.find("?>"));
+  const size_t key = declaration.find("encoding");
+  if (key == std::string_view::npos) return std::nullopt;
+  const size_t quote = declaration.find_first_of("\"'", key);
+  if (quote == std::string_view::npos) return std::nullopt;
+  const size_t close = declaration.find(declaration[quote], quote + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string name(declaration.substr(quote + 1, close - quote - 1));
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+std::string xml_to_utf8(std::string_view bytes) {
+  if (has_byte_order_mark(bytes)) return text::decode_text_bytes(bytes);
+  const auto encoding = declared_encoding(bytes);
+  if (encoding) {
+    const std::string lower = util::ascii_lower(*encoding);
+    if (lower != "utf-8" && lower != "utf8") {
+      if (auto converted = convert_to_utf8(bytes, *encoding)) return std::move(*converted);
+    }
+  }
+  return text::decode_text_bytes(bytes);
+}
+
+}  // namespace pelio::fb2

@@ -1,0 +1,104 @@
+#include "mobi/mobi_book.hpp"
+
+#include "mobi/book_text.hpp"
+#include "mobi/kf8_text.hpp"
+#include "mobi/mobi_header.hpp"
+#include "mobi/palm_database.hpp"
+#include "mobi/palmdoc.hpp"
+#include "text/text_decoding.hpp"
+
+namespace pelio::mobi {
+namespace {
+
+constexpr uint32_t kExthAuthor = 100;
+constexpr uint32_t kExthCoverOffset = 201;
+constexpr uint32_t kExthThumbOffset = 202;
+constexpr uint32_t kExthUpdatedTitle = 503;
+constexpr uint32_t kKf8Version = 8;
+
+void refuse_unreadable(const MobiHeader& header) {
+  // Plain PalmDOC books keep their reading position where MOBI keeps the encryption type.
+  if (header.has_mobi_header && header.encryption != 0) throw MobiError("this book is DRM-protected");
+  if (header.compression == kHuffCdicCompression)
+    throw MobiError("this book uses a compression this reader does not support");
+}
+
+std::string raw_text(const PalmDatabase& db, const MobiHeader& header) {
+  std::string raw;
+  const size_t last = std::min<size_t>(header.text_record_count, db.record_count() - 1);
+  for (size_t i = 1; i <= last && raw.size() < kMaxBookTextBytes; ++i) {
+    std::string_view record = db.record(i);
+    record.remove_suffix(trailing_entries_size(record, header.extra_flags));
+    if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, kMaxBookTextBytes - raw.size());
+    else raw.append(record.substr(0, kMaxBookTextBytes - raw.size()));
+  }
+  return raw;
+}
+
+std::optional<std::string> clean(std::optional<std::string> raw, uint32_t encoding) {
+  if (!raw) return std::nullopt;
+  // Metadata strings are often padded with NUL bytes.
+  std::string text = decode_book_text(std::string_view(*raw).substr(0, raw->find('\0')), encoding);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::nullopt;
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::optional<std::string> authors(const MobiHeader& header) {
+  std::string joined;
+  const auto [from, to] = header.exth.equal_range(kExthAuthor);
+  for (auto it = from; it != to; ++it) {
+    if (auto name = clean(it->second, header.encoding)) joined += (joined.empty() ? "" : ", ") + *name;
+  }
+  return joined.empty() ? std::nullopt : std::optional(joined);
+}
+
+std::optional<std::string> cover_record(const PalmDatabase& db, const MobiHeader& header) {
+  if (header.first_image_record == 0 || header.first_image_record == 0xFFFFFFFF) return std::nullopt;
+  auto offset = header.exth_number(kExthCoverOffset);
+  if (!offset || *offset == 0xFFFFFFFF) offset = header.exth_number(kExthThumbOffset);
+  if (!offset || *offset == 0xFFFFFFFF) return std::nullopt;
+  const uint64_t index = uint64_t(header.first_image_record) + *offset;
+  if (index >= db.record_count()) return std::nullopt;
+  const std::string_view record = db.record(size_t(index));
+  if (record.empty()) return std::nullopt;
+  return std::string(record);
+}
+
+}  // namespace
+
+std::string_view text_path_name(TextPath path) {
+  switch (path) {
+    case TextPath::PalmDoc: return "palmdoc";
+    case TextPath::Uncompressed: return "uncompressed";
+    case TextPath::Kf8: return "kf8";
+  }
+  return {};
+}
+
+MobiBook load_mobi(std::string_view bytes) {
+  const PalmDatabase db(bytes);
+  const MobiHeader header = parse_mobi_header(db.record(0));
+  refuse_unreadable(header);
+
+  MobiBook book;
+  std::string text;
+  if (header.has_mobi_header && header.version == kKf8Version) {
+    book.path = TextPath::Kf8;
+    text = html_to_text(decode_book_text(kf8_markup(bytes), header.encoding));
+  } else {
+    book.path = header.compression == kPalmDocCompression ? TextPath::PalmDoc : TextPath::Uncompressed;
+    text = decode_book_text(raw_text(db, header), header.encoding);
+    if (looks_like_html(text)) text = html_to_text(text);
+  }
+  if (text::is_blank(text)) throw MobiError("Could not extract text from MOBI file");
+
+  book.text = std::move(text);
+  book.title = clean(header.exth_text(kExthUpdatedTitle), header.encoding);
+  if (!book.title) book.title = clean(header.full_name.empty() ? std::nullopt : std::optional(header.full_name), header.encoding);
+  book.author = authors(header);
+  book.cover = cover_record(db, header);
+  return book;
+}
+
+}  // namespace pelio::mobi

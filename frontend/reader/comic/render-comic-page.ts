@@ -1,0 +1,51 @@
+import { byId } from '../../shell/dom';
+import { hideLoading, showLoading } from '../../shell/loading';
+import { showPagePosition, updateProgress } from '../navigation';
+import { state } from '../state';
+import { fetchAhead, takePage } from './comic-pages';
+
+/**
+ * Renders are never queued: each takes a new token, and an image that
+ * arrives under an older one is dropped, so a late page never replaces a
+ * newer one. The reset advances it too.
+ */
+let token = 0;
+export const advanceComicToken = (): number => ++token;
+
+/**
+ * Shows comic page n. The page counts as current at once, so quick turns
+ * each move one page; its image replaces the viewer's content once decoded,
+ * unless a newer page was asked for meanwhile.
+ */
+export async function renderCBZPage(page: number): Promise<void> {
+  const files = state._cbzFiles;
+  const comicId = state._cbzZip;
+  if (!files || !comicId || !Number.isInteger(page) || page < 1 || page > files.length) return;
+  const taken = advanceComicToken();
+  state.currentPage = page;
+  showPagePosition();
+  updateProgress();
+
+  const { image, ready } = takePage(comicId, page);
+  if (!ready) showLoading('Loading page…', 50);
+  let shown: HTMLImageElement | null = null;
+  try {
+    shown = await image;
+  } catch (error) {
+    console.error(`comic page ${page} could not be shown:`, error);
+  }
+  if (taken !== token) return;
+  hideLoading();
+  if (shown) showImage(shown);
+  if (page < files.length) fetchAhead(comicId, page + 1);
+}
+
+function showImage(image: HTMLImageElement): void {
+  const frame = document.createElement('div');
+  frame.className = 'comic-page';
+  frame.append(image);
+  const viewer = byId('txt-viewer');
+  viewer.replaceChildren(frame);
+  viewer.scrollTop = 0;
+  byId('canvas-area').scrollTop = 0;
+}

@@ -1,0 +1,107 @@
+// Pages of comic archives: which entries count, their order, and the three archive kinds.
+#include <gtest/gtest.h>
+
+#include "comic/comic_archive.hpp"
+#include "comic/comic_pages.hpp"
+#include "comic/image_header.hpp"
+#include "comic/natural_sort.hpp"
+#include "comic_fixtures.hpp"
+#include "cover_test_images.hpp"
+
+namespace pelio::comic {
+namespace {
+
+using testing::Entries;
+
+TEST(ComicPages, NaturalOrder) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> order;
+  };
+  const std::vector<Case> cases = {
+      {{"page10.png", "page2.png", "page1.png"}, {"page1.png", "page2.png", "page10.png"}},
+      {{"10.png", "2.png", "1.png"}, {"1.png", "2.png", "10.png"}},
+      {{"ch10/p1.jpg", "ch2/p10.jpg", "ch2/p9.jpg"}, {"ch2/p9.jpg", "ch2/p10.jpg", "ch10/p1.jpg"}},
+      {{"B.png", "a.png", "c.png"}, {"a.png", "B.png", "c.png"}},
+      {{"p007.gif", "p1.gif", "p01.gif"}, {"p01.gif", "p1.gif", "p007.gif"}},
+      {{"x99999999999999999999999.png", "x2.png"}, {"x2.png", "x99999999999999999999999.png"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(page_order(c.names), c.order) << c.names.front();
+}
+
+TEST(ComicPages, OnlyImagesThatAreNotHiddenOrResourceForks) {
+  const std::vector<std::string> names = {
+      "a.JPG", "b.jpeg", "c.png", "d.gif", "e.webp", "f.avif", "g.bmp", "notes.txt", "__MACOSX/._a.JPG",
+      "ch1/.hidden.png", ".DS_Store", "._x.png", "sub/__MACOSX/y.png", "jpg", "scans/h.PNG"};
+  EXPECT_EQ(page_order(names),
+            (std::vector<std::string>{"a.JPG", "b.jpeg", "c.png", "d.gif", "e.webp", "f.avif", "scans/h.PNG"}));
+}
+
+TEST(ComicArchives, ZipRarAndSevenZipListAndReadAlike) {
+  const std::string one = library::testing::solid_jpeg(8, 8, 255, 0, 0);
+  const std::string two = library::testing::solid_jpeg(8, 8, 0, 255, 0);
+  const Entries entries = {{"10.png", "ten"}, {"2.png", two}, {"1.png", one}, {"notes.txt", "hello"},
+                           {"__MACOSX/._1.png", "fork"}};
+  struct Kind {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Kind& kind : {Kind{"cbz", testing::zip_of(entries)}, Kind{"cbr", testing::rar_of(entries)},
+                           Kind{"cb7", testing::seven_zip_of(entries)}}) {
+    const auto archive = open_comic_archive(shell::make_memory_blob(kind.bytes));
+    EXPECT_EQ(page_order(archive->names()), (std::vector<std::string>{"1.png", "2.png", "10.png"})) << kind.name;
+    EXPECT_EQ(archive->read("2.png"), two) << kind.name;
+    EXPECT_EQ(archive->read("10.png"), "ten") << kind.name;
+    EXPECT_THROW(archive->read("missing.png"), archive::ArchiveError) << kind.name;
+  }
+}
+
+TEST(ComicArchives, HostileArchivesAreRefused) {
+  EXPECT_THROW(open_comic_archive(shell::make_memory_blob("GIF89a not an archive")), archive::ArchiveError);
+
+  // Escaping names never appear; a highly compressed entry is not inflated.
+  const auto zip = open_comic_archive(shell::make_memory_blob(
+      testing::zip_of({{"../../evil.png", "x"}, {"bomb.png", std::string(4 << 20, '\0')}, {"ok.png", "y"}})));
+  EXPECT_EQ(page_order(zip->names()), (std::vector<std::string>{"bomb.png", "ok.png"}));
+  EXPECT_THROW(zip->read("bomb.png"), archive::ArchiveError);
+
+  for (const std::string& bytes : {testing::rar_of({{"../evil.png", "x"}, {"big.png", std::string(5000, 'b')}}),
+                                   testing::seven_zip_of({{"../evil.png", "x"}, {"big.png", std::string(5000, 'b')}})}) {
+    archive::ArchiveLimits small;
+    small.max_entry_size = 1000;
+    const auto other = open_comic_archive(shell::make_memory_blob(bytes), small);
+    EXPECT_TRUE(page_order(other->names()).empty());
+  }
+
+  archive::ArchiveLimits few;
+  few.max_entries = 2;
+  EXPECT_THROW(open_comic_archive(shell::make_memory_blob(testing::rar_of({{"1.png", "a"}, {"2.png", "b"}, {"3.png", "c"}})),
+                                  few),
+               archive::ArchiveError);
+}
+
+TEST(PageImages, SizeIsCheckedFromTheHeader) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  };
+  std::string webp_huge("RIFF\0\0\0\0WEBPVP8X\x0A\0\0\0\0\0\0\0", 24);
+  webp_huge += std::string("\x5F\xEA\0\x5F\xEA\0", 6);  // 60000 x 60000
+  std::string webp_small("RIFF\0\0\0\0WEBPVP8X\x0A\0\0\0\0\0\0\0", 24);
+  webp_small += std::string("\x63\0\0\x63\0\0", 6);  // 100 x 100
+  const std::vector<Case> cases = {
+      {"small JPEG", library::testing::solid_jpeg(20, 30, 1, 2, 3), true},
+      {"60000 x 60000 PNG header", testing::png_header(60000, 60000), false},
+      {"wide PNG header", testing::png_header(30000, 10), false},
+      {"ordinary PNG header", testing::png_header(1600, 2400), true},
+      {"huge WebP", webp_huge, false},
+      {"small WebP", webp_small, true},
+      {"truncated", std::string("\x89PNG\r\n", 6), false},
+      {"text", "just text", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(page_size_acceptable(c.bytes), c.accepted) << c.name;
+}
+
+}  // namespace
+}  // namespace pelio::comic

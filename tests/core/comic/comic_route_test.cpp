@@ -1,0 +1,105 @@
+// Comic commands and the page route, called the way the page calls them.
+#include <gtest/gtest.h>
+
+#include <webp/encode.h>
+
+#include <filesystem>
+
+#include "comic/comic_commands.hpp"
+#include "comic_fixtures.hpp"
+#include "cover_test_images.hpp"
+#include "library/data_url.hpp"
+#include "shell/core_context.hpp"
+
+namespace pelio::comic {
+namespace {
+
+using shell::Json;
+
+class ComicCommands : public ::testing::Test {
+ protected:
+  ComicCommands() : context_(shell::AppPaths{home_, home_, home_ / "books", home_ / "print"}) {
+    register_comic_commands(registry_, context_);
+  }
+  ~ComicCommands() override { std::filesystem::remove_all(home_); }
+
+  Json open(const std::string& bytes) {
+    return registry_.invoke("comic_open", {{"blobId", context_.blobs.add(shell::make_memory_blob(bytes))}});
+  }
+  shell::Resource get(const std::string& path) {
+    const auto route = context_.resources.match(path);
+    if (!route) throw shell::ResourceError{404, "no route"};
+    return route->first(route->second, "");
+  }
+  int status_of(const std::string& path) {
+    try {
+      get(path);
+      return 200;
+    } catch (const shell::ResourceError& error) {
+      return error.status;
+    }
+  }
+
+  std::filesystem::path home_ = std::filesystem::temp_directory_path() / "pelio-comic-test";
+  shell::CoreContext context_;
+  shell::CommandRegistry registry_;
+};
+
+TEST_F(ComicCommands, PagesAreServedFromTheOpenArchive) {
+  const std::string first = library::testing::solid_jpeg(50, 100, 250, 10, 10);
+  const Json comic = open(testing::zip_of({{"p10.jpg", library::testing::solid_jpeg(5, 5, 0, 0, 0)},
+                                           {"p2.png", testing::png_header(60000, 60000)},
+                                           {"p1.jpg", first}}));
+  ASSERT_TRUE(comic["comicId"].is_string());
+  EXPECT_EQ(comic["pages"], Json({"p1.jpg", "p2.png", "p10.jpg"}));
+  const std::string id = comic["comicId"];
+
+  const shell::Resource page = get("comic/" + id + "/1");
+  EXPECT_EQ(page.mime_type, "image/jpeg");
+  EXPECT_EQ(page.body->view(), first);
+  EXPECT_NE(std::find(page.headers.begin(), page.headers.end(),
+                      std::pair<std::string, std::string>{"X-Content-Type-Options", "nosniff"}),
+            page.headers.end());
+  EXPECT_EQ(status_of("comic/" + id + "/2"), 422);  // refused before any decoder sees it
+  for (const std::string& path : {"comic/" + id + "/0", "comic/" + id + "/4", "comic/" + id + "/1x",
+                                  "comic/" + id + "/", std::string("comic/nobody/1"), "comic/" + id})
+    EXPECT_EQ(status_of(path), 404) << path;
+
+  const Json cover = registry_.invoke("comic_cover", {{"comicId", id}});
+  const auto picture = library::decode_image_data_url(cover["dataUrl"].get<std::string>());
+  ASSERT_TRUE(picture);
+  const auto pixels = library::decode_image(picture->bytes);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->width, 200);  // stretched, not cropped: the whole page fills it
+  EXPECT_EQ(pixels->height, 280);
+  EXPECT_GT(library::testing::centre(*pixels).r, 200);
+
+  EXPECT_TRUE(registry_.invoke("comic_close", {{"comicId", id}})["closed"].get<bool>());
+  EXPECT_EQ(status_of("comic/" + id + "/1"), 404);
+}
+
+TEST_F(ComicCommands, WebPFirstPageMakesTheCover) {
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 40 * 60; ++i) pixels.insert(pixels.end(), {20, 30, 230});
+  uint8_t* encoded = nullptr;
+  const size_t size = WebPEncodeLosslessRGB(pixels.data(), 40, 60, 40 * 3, &encoded);
+  ASSERT_GT(size, 0u);
+  const std::string webp(reinterpret_cast<const char*>(encoded), size);
+  WebPFree(encoded);
+
+  const Json comic = open(testing::zip_of({{"001.webp", webp}}));
+  const Json cover = registry_.invoke("comic_cover", {{"comicId", comic["comicId"]}});
+  const auto pixels_out = library::decode_image(library::decode_image_data_url(cover["dataUrl"].get<std::string>())->bytes);
+  ASSERT_TRUE(pixels_out);
+  EXPECT_GT(library::testing::centre(*pixels_out).b, 200);
+}
+
+TEST_F(ComicCommands, ArchiveWithoutImagesHasNoPages) {
+  const Json comic = open(testing::zip_of({{"readme.txt", "no pictures here"}}));
+  EXPECT_TRUE(comic["comicId"].is_null());
+  EXPECT_TRUE(comic["pages"].empty());
+  EXPECT_THROW(open("plain text"), std::exception);
+}
+
+}  // namespace
+}  // namespace pelio::comic

@@ -1,0 +1,140 @@
+// MOBI books built by the test's own PalmDB writer, read as the reader reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cover_test_images.hpp"
+#include "mobi/mobi_book.hpp"
+#include "mobi/mobi_commands.hpp"
+#include "mobi/palm_database.hpp"
+#include "palm_writer.hpp"
+#include "shell/core_context.hpp"
+
+namespace pelio::mobi {
+namespace {
+
+using namespace std::string_literals;
+using testing::MobiSpec;
+using testing::mobi_file;
+using testing::palmdoc_literal;
+
+MobiSpec book_of(std::vector<std::string> text_records) {
+  MobiSpec spec;
+  spec.text_records = std::move(text_records);
+  return spec;
+}
+
+std::string refusal(const MobiSpec& spec) {
+  try {
+    load_mobi(mobi_file(spec));
+  } catch (const MobiError& error) {
+    return error.what();
+  }
+  return "(opened)";
+}
+
+TEST(MobiBook, TextDecodesByCompressionAndEncoding) {
+  struct Case {
+    const char* name;
+    uint16_t compression;
+    uint32_t encoding;
+    std::vector<std::string> records;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"PalmDOC in Windows-1252, records joined", 2, 1252, {palmdoc_literal("Caf\xE9 au "), palmdoc_literal("lait")},
+       "Caf\xC3\xA9 au lait"},
+      {"PalmDOC declared UTF-8", 2, 65001, {palmdoc_literal("Caf\xC3\xA9 \xE2\x80\x94 ok")}, "Caf\xC3\xA9 \xE2\x80\x94 ok"},
+      {"compression 1 is stored Windows-1252", 1, 1252, {"na\xEFve \x93quoted\x94"},
+       "na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+  };
+  for (const Case& c : cases) {
+    MobiSpec spec = book_of(c.records);
+    spec.compression = c.compression;
+    spec.encoding = c.encoding;
+    const MobiBook book = load_mobi(mobi_file(spec));
+    EXPECT_EQ(book.text, c.text) << c.name;
+    EXPECT_EQ(book.path, c.compression == 2 ? TextPath::PalmDoc : TextPath::Uncompressed) << c.name;
+  }
+}
+
+TEST(MobiBook, TrailingEntriesAreNotReadAsText) {
+  MobiSpec spec = book_of({palmdoc_literal("First part ") + "\x00" "\x01\x02\x83"s,
+                           palmdoc_literal("second") + "\xAA\x01" "\x05\x06\x83"s});
+  spec.extra_flags = 0b11;
+  EXPECT_EQ(load_mobi(mobi_file(spec)).text, "First part second");
+}
+
+TEST(MobiBook, EncryptedAndHuffCdicBooksAreRefused) {
+  MobiSpec encrypted = book_of({palmdoc_literal("secret")});
+  encrypted.encryption = 2;
+  EXPECT_EQ(refusal(encrypted), "this book is DRM-protected");
+  MobiSpec huff = book_of({"\x12\x34 huffman bits"});
+  huff.compression = 17480;
+  EXPECT_EQ(refusal(huff), "this book uses a compression this reader does not support");
+  EXPECT_EQ(refusal(book_of({palmdoc_literal("  \n ")})), "Could not extract text from MOBI file");
+
+  // A plain PalmDOC book (no MOBI header) keeps its reading position where MOBI keeps the encryption type.
+  std::string palmdoc_header(16, '\0');
+  testing::put_u16(palmdoc_header, 0, 2);
+  testing::put_u16(palmdoc_header, 8, 1);
+  testing::put_u16(palmdoc_header, 12, 0x1234);
+  EXPECT_EQ(load_mobi(testing::palm_database({palmdoc_header, palmdoc_literal("Plain old PalmDOC")})).text,
+            "Plain old PalmDOC");
+  EXPECT_EQ(refusal(book_of({})), "Could not extract text from MOBI file");
+}
+
+TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
+  const std::string html =
+      "<html><head><title>x</title><style>p{}</style></head><body>"
+      "<h2>Chapter 1</h2><p>It was a dark night.</p><mbp:pagebreak/><p>Next\n   line<br/>after break</p>"
+      "<ul><li>one</li><li>two</li></ul><table><tr><td>a</td><td>b</td></tr></table></body></html>";
+  const MobiBook book = load_mobi(mobi_file(book_of({palmdoc_literal(html)})));
+  EXPECT_EQ(book.text, "Chapter 1\n\nIt was a dark night.\n\nNext line\nafter break\n\none\ntwo\n\na b");
+}
+
+TEST(MobiBook, MetadataAndCoverComeFromExth) {
+  MobiSpec spec = book_of({palmdoc_literal("<html><body><p>Text</p></body></html>")});
+  spec.encoding = 65001;
+  spec.exth = {{503, "Le Tour du Monde \xE2\x80\x94 1873"}, {100, std::string("Jules Verne\0\0", 13)}, {100, "Translator"}, {201, testing::u32(1)}};
+  const std::string cover = library::testing::solid_jpeg(60, 90, 200, 30, 30);
+  spec.image_records = {library::testing::solid_jpeg(10, 10, 0, 0, 0), cover};
+  const MobiBook book = load_mobi(mobi_file(spec));
+  EXPECT_EQ(book.title, "Le Tour du Monde \xE2\x80\x94 1873");
+  EXPECT_EQ(book.author, "Jules Verne, Translator");
+  EXPECT_EQ(book.cover, cover);
+
+  MobiSpec plain = book_of({palmdoc_literal("Text")});
+  plain.full_name = "The Full Name";
+  const MobiBook bare = load_mobi(mobi_file(plain));
+  EXPECT_EQ(bare.title, "The Full Name");
+  EXPECT_FALSE(bare.author);
+  EXPECT_FALSE(bare.cover);
+}
+
+TEST(MobiBook, CommandAnswersTextLayoutAndCoverPicture) {
+  const auto home = std::filesystem::temp_directory_path() / "pelio-mobi-test";
+  shell::CoreContext context(shell::AppPaths{home, home, home / "books", home / "print"});
+  shell::CommandRegistry registry;
+  register_mobi_commands(registry, context);
+
+  std::string text = "The Voyage\n\n";
+  for (int i = 0; i < 700; ++i) text += "word ";
+  MobiSpec spec = book_of({});
+  for (size_t at = 0; at < text.size(); at += 4096) spec.text_records.push_back(palmdoc_literal(text.substr(at, 4096)));
+  spec.exth = {{201, testing::u32(0)}};
+  spec.image_records = {library::testing::solid_jpeg(100, 140, 10, 200, 10)};
+  const std::string blob = context.blobs.add(shell::make_memory_blob(mobi_file(spec)));
+
+  const shell::Json result = registry.invoke("mobi_load", {{"blobId", blob}});
+  EXPECT_EQ(result["text"], text);
+  EXPECT_EQ(result["title"], "The Voyage");
+  EXPECT_EQ(result["bookTitle"], "Full Name");
+  EXPECT_EQ(result["pages"].size(), 2u);
+  EXPECT_EQ(result["textPath"], "palmdoc");
+  EXPECT_TRUE(result["cover"].get<std::string>().starts_with("data:image/jpeg;base64,"));
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace pelio::mobi

@@ -1,0 +1,102 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pelio::mobi::testing {
+
+inline void put_u16(std::string& out, size_t at, uint32_t value) {
+  out[at] = char(value >> 8);
+  out[at + 1] = char(value);
+}
+
+inline void put_u32(std::string& out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = char(value >> (24 - 8 * i));
+}
+
+inline std::string u32(uint32_t value) {
+  std::string out(4, '\0');
+  put_u32(out, 0, value);
+  return out;
+}
+
+// A PalmDB file of the given records, offsets as the format writes them.
+inline std::string palm_database(const std::vector<std::string>& records, const std::string& name = "Test_Book") {
+  std::string out(78, '\0');
+  out.replace(0, name.size(), name);
+  out.replace(60, 8, "BOOKMOBI");
+  put_u16(out, 76, uint32_t(records.size()));
+  size_t offset = 78 + 8 * records.size() + 2;
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::string entry(8, '\0');
+    put_u32(entry, 0, uint32_t(offset));
+    put_u32(entry, 4, uint32_t(i * 2));
+    out += entry;
+    offset += records[i].size();
+  }
+  out += std::string(2, '\0');
+  for (const std::string& record : records) out += record;
+  return out;
+}
+
+// PalmDOC input that only copies: bytes 0x09-0x7F stand for themselves,
+// every other byte travels in a one-byte run (code 0x01).
+inline std::string palmdoc_literal(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x09 && b <= 0x7F) out.push_back(c);
+    else out += std::string{'\x01', c};
+  }
+  return out;
+}
+
+// What a MOBI book's record 0 says, and the records that follow it.
+struct MobiSpec {
+  uint16_t compression = 2;
+  uint16_t encryption = 0;
+  uint32_t encoding = 1252;
+  uint32_t version = 6;
+  uint16_t extra_flags = 0;
+  std::string full_name = "Full Name";
+  std::multimap<uint32_t, std::string> exth;
+  std::vector<std::string> text_records;   // as stored (already compressed)
+  std::vector<std::string> image_records;  // after the text
+};
+
+inline std::string record0(const MobiSpec& spec) {
+  constexpr uint32_t kHeaderLength = 0xE8;
+  std::string r(16 + kHeaderLength, '\0');
+  put_u16(r, 0, spec.compression);
+  put_u32(r, 4, 4096);
+  put_u16(r, 8, uint16_t(spec.text_records.size()));
+  put_u16(r, 10, 4096);
+  put_u16(r, 12, spec.encryption);
+  r.replace(16, 4, "MOBI");
+  put_u32(r, 20, kHeaderLength);
+  put_u32(r, 24, 2);
+  put_u32(r, 28, spec.encoding);
+  put_u32(r, 36, spec.version);
+  put_u32(r, 108, spec.image_records.empty() ? 0xFFFFFFFF : uint32_t(1 + spec.text_records.size()));
+  put_u32(r, 128, spec.exth.empty() ? 0 : 0x40);
+  put_u16(r, 0xF2, spec.extra_flags);
+  if (!spec.exth.empty()) {
+    std::string body;
+    for (const auto& [type, data] : spec.exth) body += u32(type) + u32(uint32_t(8 + data.size())) + data;
+    r += "EXTH" + u32(uint32_t(12 + body.size())) + u32(uint32_t(spec.exth.size())) + body;
+  }
+  put_u32(r, 84, uint32_t(r.size()));
+  put_u32(r, 88, uint32_t(spec.full_name.size()));
+  r += spec.full_name + std::string(4, '\0');
+  return r;
+}
+
+inline std::string mobi_file(const MobiSpec& spec) {
+  std::vector<std::string> records{record0(spec)};
+  records.insert(records.end(), spec.text_records.begin(), spec.text_records.end());
+  records.insert(records.end(), spec.image_records.begin(), spec.image_records.end());
+  return palm_database(records);
+}
+
+}  // namespace pelio::mobi::testing
