@@ -5,6 +5,7 @@
 #include "library/library_commands.hpp"
 #include "net/net_commands.hpp"
 #include "pdf/pdf_commands.hpp"
+#include "shell/download_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "text/text_commands.hpp"
 
@@ -18,6 +19,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   epub::register_epub_commands(commands, context);
   analysis::register_analysis_commands(commands, context);
   library::register_library_commands(commands, context);
+  shell::register_download_commands(commands, context);
 }
 
 }  // namespace pelio::host
