@@ -212,7 +212,7 @@ void Application::close_after_page() {
         if (error) std::cerr << "pelio: the page did not finish before closing: " << error->message << '\n';
         (*owner)->answered = true;
       },
-      new std::shared_ptr<Wait>(wait));
+      std::make_unique<std::shared_ptr<Wait>>(wait).release());  // taken back by the callback
   while (!wait->answered && !wait->timed_out) g_main_context_iteration(nullptr, TRUE);
   if (!wait->timed_out) g_source_remove(limit);
   if (window_) gtk_widget_destroy(window_);
