@@ -22,6 +22,9 @@ namespace pelio::host {
 namespace {
 
 constexpr int kSettingsSaveDelayMs = 150;
+// How long a closing window waits for the page to store what it holds
+// (the running reading session) before it goes anyway.
+constexpr int kCloseWaitMs = 2500;
 
 bool has_session_bus() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -65,6 +68,10 @@ void Application::on_startup(GApplication*, gpointer self) { static_cast<Applica
 
 void Application::build_services() {
   auto paths = shell::AppPaths::from_environment(PELIO_APP_ID);
+  const char* pelio_home = std::getenv("PELIO_HOME");
+  if (!(pelio_home && *pelio_home)) {
+    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) paths.downloads_dir = downloads;
+  }
   paths.create_all();
   core_ = std::make_unique<shell::CoreContext>(
       paths, [this](const std::string& event, const shell::Json& payload) { if (bridge_) bridge_->emit(event, payload); },
@@ -158,16 +165,57 @@ void Application::create_window() {
   gtk_window_set_title(GTK_WINDOW(window_), "Pelio");
   gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](Application* app) { app->close_after_page(); }), this);
+  g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](Application* app) -> gboolean {
+                             app->close_after_page();
+                             return TRUE;
+                           }),
+                           this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* app = static_cast<Application*>(self);
                      app->window_ = nullptr;
                      app->view_ = nullptr;
+                     app->closing_ = false;
                      app->bridge_->attach(nullptr);
                    }),
                    this);
   webkit_web_view_load_uri(view_, "pelio://app/index.html");
   gtk_widget_show_all(window_);
+}
+
+// The page is told before the window goes, so that a running reading
+// session is stored and its settings reach the host. The window closes once
+// the page answers, or after kCloseWaitMs when it does not. The wait runs the
+// main loop in place, so whoever asked for the close (the window manager,
+// WebDriver) finds the window gone when the request returns.
+void Application::close_after_page() {
+  if (!window_ || closing_) return;
+  closing_ = true;
+  struct Wait {
+    bool answered = false;
+    bool timed_out = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  const guint limit = g_timeout_add(kCloseWaitMs, +[](gpointer data) -> gboolean {
+    static_cast<Wait*>(data)->timed_out = true;
+    return G_SOURCE_REMOVE;
+  }, wait.get());
+  webkit_web_view_call_async_javascript_function(
+      view_, "return window.__pelioBeforeClose ? await window.__pelioBeforeClose() : true;", -1, nullptr, nullptr,
+      nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Wait>> owner(static_cast<std::shared_ptr<Wait>*>(data));
+        GError* raw_error = nullptr;
+        GObjectPtr<JSCValue> answer(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+        GErrorPtr error(raw_error);
+        if (error) std::cerr << "pelio: the page did not finish before closing: " << error->message << '\n';
+        (*owner)->answered = true;
+      },
+      std::make_unique<std::shared_ptr<Wait>>(wait).release());  // taken back by the callback
+  while (!wait->answered && !wait->timed_out) g_main_context_iteration(nullptr, TRUE);
+  if (!wait->timed_out) g_source_remove(limit);
+  if (window_) gtk_widget_destroy(window_);
 }
 
 void Application::present_window() {

@@ -42,6 +42,7 @@ class Application {
   void read_start_up_arguments(GApplicationCommandLine* command_line);
   void receive_open_url(const std::string& url);
   void present_window();
+  void close_after_page();
   void schedule_settings_save(std::shared_ptr<shell::SettingsFile> file);
   void open_with_desktop(const std::string& path_or_url);
   std::string document_start_script();
@@ -59,6 +60,7 @@ class Application {
   WebKitWebView* view_ = nullptr;
   std::set<std::shared_ptr<shell::SettingsFile>> unsaved_;
   bool save_timer_ = false;
+  bool closing_ = false;  // the window waits for the page before it goes
   // Declared last so it is destroyed first: no task may outlive what it uses.
   std::unique_ptr<shell::WorkerPool> workers_;
 };

@@ -8,6 +8,7 @@
 #include "mobi/mobi_commands.hpp"
 #include "net/net_commands.hpp"
 #include "pdf/pdf_commands.hpp"
+#include "shell/download_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "text/text_commands.hpp"
 
@@ -24,6 +25,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   mobi::register_mobi_commands(commands, context);
   fb2::register_fb2_commands(commands, context);
   comic::register_comic_commands(commands, context);
+  shell::register_download_commands(commands, context);
 }
 
 }  // namespace pelio::host

@@ -25,10 +25,12 @@ AppPaths AppPaths::from_environment(const std::string& app_id) {
     paths.data_dir = root / "data";
     paths.config_dir = root / "config";
     paths.print_dir = root / "tmp" / "Pelio";
+    paths.downloads_dir = root / "downloads";
   } else {
     paths.data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / app_id;
     paths.config_dir = xdg_dir("XDG_CONFIG_HOME", ".config") / app_id;
     paths.print_dir = std::filesystem::temp_directory_path() / "Pelio";
+    paths.downloads_dir = env_path("HOME") / "Downloads";
   }
   paths.books_dir = paths.data_dir / "books";
   return paths;

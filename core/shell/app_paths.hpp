@@ -12,6 +12,9 @@ struct AppPaths {
   std::filesystem::path config_dir;  // pelio.db
   std::filesystem::path books_dir;   // stored book files, one per library id
   std::filesystem::path print_dir;   // PDF files made for printing
+  // Files handed to the user. Not created up front: the first download
+  // makes it. The host may replace it with the desktop's own folder.
+  std::filesystem::path downloads_dir;
 
   static AppPaths from_environment(const std::string& app_id);
   void create_all() const;

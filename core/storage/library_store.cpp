@@ -85,6 +85,27 @@ Json LibraryStore::id_with_content_hash(const std::string& hash) {
   });
 }
 
+Json LibraryStore::titles_for_keys(const std::vector<std::string>& keys) {
+  static const std::string by_id = "SELECT coalesce(nullif(title, ''), name) FROM library WHERE id = ?";
+  static const std::string by_name =
+      "SELECT coalesce(nullif(title, ''), name) FROM library WHERE name = ? ORDER BY last_opened DESC LIMIT 1";
+  return database_.with_connection([&](Connection& db) {
+    Json titles = Json::object();
+    for (const auto& key : keys) {
+      for (const auto* sql : {&by_id, &by_name}) {
+        auto query = db.prepare_cached(*sql);
+        query->reset();
+        query->bind(1, std::string_view(key));
+        if (query->step()) {
+          titles[key] = query->column_text(0);
+          break;
+        }
+      }
+    }
+    return titles;
+  });
+}
+
 void LibraryStore::put(const Json& record) {
   static const std::string sql = insert_sql();
   database_.with_connection([&](Connection& db) {

@@ -30,6 +30,10 @@ class LibraryStore {
   // The id of the most recently opened record holding a book with this
   // content fingerprint, or null.
   Json id_with_content_hash(const std::string& hash);
+  // For each key, the title of the record whose id is that key, else of a
+  // record whose file name is that key (its title, else its file name).
+  // Keys matching no record are left out.
+  Json titles_for_keys(const std::vector<std::string>& keys);
   void put(const Json& record);     // inserts or replaces the whole row
   void remove(const std::string& id);
   void clear();

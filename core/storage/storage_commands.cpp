@@ -66,6 +66,15 @@ void register_library(shell::CommandRegistry& registry, const Services& services
     const auto hash = require_string(args, "hash");
     return database_call([&] { return services->library.id_with_content_hash(hash); });
   });
+  registry.add("lib_titles", [services](const Json& args) {
+    const Json& keys = require_field(args, "keys");
+    if (!keys.is_array()) throw CommandError("Argument keys must be a list");
+    std::vector<std::string> wanted;
+    for (const auto& key : keys) {
+      if (key.is_string()) wanted.push_back(key.get<std::string>());
+    }
+    return database_call([&] { return services->library.titles_for_keys(wanted); });
+  });
   registry.add("lib_put", [services](const Json& args) {
     const Json& record = require_field(args, "record");
     return database_call([&] {

@@ -55,9 +55,13 @@ function buildMenu(menu: HTMLElement): void {
   const hint = element('div', 'menu-hint');
   hint.id = 'book-storage-hint';
   storageRow.append(storageChoices, hint);
+  const downloadRow = menuButton('Download file', 'menu-download-file', () => {
+    closeMenu();
+    runAction('downloadCurrentFile');
+  });
   menu.append(
     section('Appearance', element('div', 'menu-theme-label')),
-    section('Book', saveRow, storageRow),
+    section('Book', saveRow, downloadRow, storageRow),
     section(
       'Library',
       choiceRow('Cover style', [
@@ -120,6 +124,7 @@ export function updateMenuState(): void {
   const saveRow = byId('menu-save-row');
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
+  byId<HTMLButtonElement>('menu-download-file').disabled = !open;
   byId('app-menu').querySelector('.menu-theme-label')!.textContent = THEME_LABELS[state.theme ?? 'light'];
 }
 

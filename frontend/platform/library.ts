@@ -74,3 +74,12 @@ export function libFindByContentHash(hash: string): Promise<string | null> {
 export function libCheck(): Promise<number> {
   return invoke<number>('lib_check');
 }
+
+/**
+ * Titles for session book keys, looked up in core: a key matches a record's
+ * id, else its file name, and gives its title (else its file name). Keys
+ * matching nothing are absent from the answer.
+ */
+export function libTitles(keys: string[]): Promise<Record<string, string>> {
+  return invoke<Record<string, string>>('lib_titles', { keys });
+}

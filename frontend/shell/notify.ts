@@ -7,6 +7,8 @@ let hideTimer: ReturnType<typeof setTimeout> | null = null;
 export function notify(message: string): void {
   const toast = byId('toast');
   toast.textContent = message;
+  // A download notice in the same place gives way to the newer message.
+  document.getElementById('download-notice')?.classList.remove('visible');
   toast.classList.add('visible');
   if (hideTimer !== null) clearTimeout(hideTimer);
   hideTimer = setTimeout(() => {

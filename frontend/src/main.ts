@@ -1,4 +1,5 @@
 // The native bridge, loaded before every other script of the page.
+import { installBeforeClose } from './bridge/before-close';
 import { installEventDispatcher } from './bridge/events';
 import { createFetchRouter } from './bridge/fetch-router';
 import { hostFetch } from './bridge/host-fetch';
@@ -10,6 +11,7 @@ import { setUpOpenWith, watchDrops } from './bridge/delivery';
 async function startBridge(): Promise<void> {
   if (!hasHostChannel()) return;
   installEventDispatcher();
+  installBeforeClose();
   window.fetch = createFetchRouter(hostFetch);
   const native = createPelioNative();
   window.PelioNative = native;

@@ -18,6 +18,8 @@ declare global {
     webkit?: { messageHandlers?: { pelio?: { postMessage(message: string): Promise<unknown> } } };
     PelioNative?: PelioNativeApi;
     loadFile?: (file: DocumentFile) => Promise<void>;
+    /** The host calls this before the window closes and closes it once it resolves. */
+    __pelioBeforeClose?: () => Promise<boolean>;
   }
 }
 

@@ -5,6 +5,19 @@ const PREFIX = 'pelio_';
 
 let settingsFile: Promise<StoreHandle> | null = null;
 let mirroring = false;
+/** Copies still on their way to the host. */
+const inFlight = new Set<Promise<void>>();
+
+function track(copy: Promise<void>): void {
+  const settled = copy.catch(() => undefined);
+  inFlight.add(settled);
+  void settled.then(() => inFlight.delete(settled));
+}
+
+/** Resolves once every write and removal mirrored so far has reached the host. */
+export async function settingsWritten(): Promise<void> {
+  while (inFlight.size > 0) await Promise.all([...inFlight]);
+}
 
 /** The settings file handle, loaded once per run (a failed load stays failed). */
 function settingsHandle(): Promise<StoreHandle> {
@@ -28,23 +41,23 @@ export function installSettingsMirror(): void {
     setItem.call(this, key, value);
     if (mirrored(this, key)) {
       const text = String(value);
-      void settingsHandle()
-        .then(async (file) => {
+      track(
+        settingsHandle().then(async (file) => {
           await file.set(key, text);
           await file.save();
-        })
-        .catch(() => undefined);
+        }),
+      );
     }
   };
   proto.removeItem = function (this: Storage, key: string): void {
     removeItem.call(this, key);
     if (mirrored(this, key)) {
-      void settingsHandle()
-        .then(async (file) => {
+      track(
+        settingsHandle().then(async (file) => {
           await file.delete(key);
           await file.save();
-        })
-        .catch(() => undefined);
+        }),
+      );
     }
   };
   mirroring = true;

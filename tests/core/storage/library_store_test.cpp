@@ -272,5 +272,15 @@ TEST_F(LibraryStoreTest, IdsAreValuesNeverSql) {
   EXPECT_FALSE(store_.get("safe").is_null());
 }
 
+TEST_F(LibraryStoreTest, TitlesForSessionKeysByIdThenFileName) {
+  store_.put({{"id", "b1"}, {"name", "moby.epub"}, {"title", "Moby Dick"}, {"lastOpened", 1}});
+  store_.put({{"id", "b2"}, {"name", "untitled.pdf"}, {"title", ""}, {"lastOpened", 2}});
+  // An id that is also another book's file name: the id wins.
+  store_.put({{"id", "untitled.pdf"}, {"name", "other.txt"}, {"title", "By Id"}, {"lastOpened", 3}});
+
+  EXPECT_EQ(store_.titles_for_keys({"b1", "moby.epub", "b2", "untitled.pdf", "gone", "x' OR '1'='1"}),
+            (Json{{"b1", "Moby Dick"}, {"moby.epub", "Moby Dick"}, {"b2", "untitled.pdf"}, {"untitled.pdf", "By Id"}}));
+}
+
 }  // namespace
 }  // namespace pelio::storage

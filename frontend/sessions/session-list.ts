@@ -1,0 +1,90 @@
+import { libTitles } from '../platform/library';
+import { openFromLibrary } from '../library/open-from-library';
+import { byId, element } from '../shell/dom';
+import { currentSessionBookKey, liveEntry, storedSessions } from './sessions';
+import { dateText, durationText, entryTitle, pageText, type SessionEntry } from './session-texts';
+
+export const MAX_LISTED = 20;
+export const MSG_NO_SESSIONS = 'No sessions yet — open a book to begin';
+export const MSG_LOAD_FAILED = 'Could not load sessions';
+
+/** Each rebuild gets a number; a slower older one never writes over a newer one. */
+let rebuild = 0;
+
+const isCollapsed = () => byId('sessions-section').classList.contains('collapsed');
+
+function note(text: string): HTMLElement {
+  return element('p', 'session-empty', text);
+}
+
+function titleRow(entry: SessionEntry, title: string): HTMLElement {
+  if (entry.bookKey === currentSessionBookKey()) {
+    const row = element('div', 'session-book current');
+    if (entry.live) row.append(element('span', 'session-live-dot'));
+    row.append(element('span', 'session-book-title', title));
+    return row;
+  }
+  const row = element('button', 'session-book');
+  row.type = 'button';
+  row.title = `Open ${title}`;
+  const icon = element('span', 'icon icon-book');
+  icon.setAttribute('aria-hidden', 'true');
+  row.append(icon, element('span', 'session-book-title', title));
+  row.addEventListener('click', () => void openFromLibrary(entry.bookKey));
+  return row;
+}
+
+function sessionRow(entry: SessionEntry, now: number): HTMLElement {
+  const row = element('div', entry.live ? 'session-row live' : 'session-row');
+  row.append(element('span', 'session-date', dateText(entry, now)), element('span', 'session-meta', durationText(entry.duration) + pageText(entry)));
+  return row;
+}
+
+/** The rows of the list for these entries (at most MAX_LISTED), titles looked up by key. */
+export function sessionRows(entries: SessionEntry[], titles: Record<string, string>, now: number): HTMLElement[] {
+  const rows: HTMLElement[] = [];
+  const seen = new Set<string>();
+  for (const entry of entries.slice(0, MAX_LISTED)) {
+    if (!seen.has(entry.bookKey)) {
+      seen.add(entry.bookKey);
+      rows.push(titleRow(entry, entryTitle(entry, titles[entry.bookKey])));
+    }
+    rows.push(sessionRow(entry, now));
+  }
+  return rows;
+}
+
+/** Rebuilds the "Recent sessions" list: the running session first, then every book's, newest first. */
+export async function renderSessionList(): Promise<void> {
+  const generation = ++rebuild;
+  const list = byId('session-list');
+  if (isCollapsed()) return;
+  const live = liveEntry();
+  const entries = [...(live ? [live] : []), ...storedSessions()].slice(0, MAX_LISTED);
+  if (entries.length === 0) {
+    list.replaceChildren(note(MSG_NO_SESSIONS));
+    return;
+  }
+  let titles: Record<string, string>;
+  try {
+    titles = await libTitles([...new Set(entries.map((entry) => entry.bookKey))]);
+  } catch (error) {
+    console.error('session titles could not be read:', error);
+    if (generation === rebuild) list.replaceChildren(note(MSG_LOAD_FAILED));
+    return;
+  }
+  if (generation !== rebuild) return;
+  list.replaceChildren(...sessionRows(entries, titles, Date.now()));
+}
+
+export function loadSessions(): void {
+  void renderSessionList();
+}
+
+/** Collapses or expands the section; expanding rebuilds the list. */
+export function toggleSessionsPanel(): void {
+  const section = byId('sessions-section');
+  const collapsed = section.classList.toggle('collapsed');
+  section.querySelector('.sessions-head')?.setAttribute('aria-expanded', String(!collapsed));
+  if (!collapsed) void renderSessionList();
+}
