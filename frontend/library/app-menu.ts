@@ -8,6 +8,7 @@ import { refreshLibraryViews } from './library-refresh';
 import { diagLibrary } from './storage-check';
 import { libChangeStorage, storageModeOf } from './storage-mode';
 import { saveCurrentToLibAs } from './save-prompt';
+import { openSubjectManager } from './subject-manager';
 
 const THEME_LABELS = { light: 'Theme: Light', sepia: 'Theme: Sepia', dark: 'Theme: Dark' } as const;
 
@@ -62,7 +63,10 @@ function buildMenu(menu: HTMLElement): void {
         ['def-store-locate', 'Location', () => setDefaultStorage('locate')],
       ]),
     ),
-    section('Storage', menuButton('Check library storage', 'menu-check-storage', () => {
+    section('Storage', menuButton('Manage subject tags', 'menu-manage-subjects', () => {
+      closeMenu();
+      openSubjectManager();
+    }), menuButton('Check library storage', 'menu-check-storage', () => {
       closeMenu();
       void diagLibrary();
     })),
