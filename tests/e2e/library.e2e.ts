@@ -206,7 +206,9 @@ describe('library', () => {
         bookId,
       );
     await withPelio([], async (browser) => {
+      // Two books and nothing else, so the empty folder and the cards fit in one view.
       await inPage(browser, async (p) => {
+        await p.libClear();
         await p.libPut({ id: 'moby', name: 'moby.txt', title: 'Moby Dick', fileType: 'txt', needsReopen: true, lastOpened: 2 });
         await p.libPut({ id: 'emma', name: 'emma.txt', title: 'Emma', fileType: 'txt', needsReopen: true, lastOpened: 1 });
       });
@@ -236,10 +238,16 @@ describe('library', () => {
         }, selector);
       const from = await centre('.lib-card[data-book-id="moby"] .lib-card-picture');
       const to = await centre('.lib-section[data-section="Sea stories"] .lib-folder-empty');
-      const window = xdotool('search', '--onlyvisible', '--name', '^Pelio$').split('\n')[0]!;
-      const moveTo = (x: number, y: number) => xdotool('mousemove', '--window', window, String(x), String(y));
+      // Screen coordinates: a window of an earlier run may still be mapped under the same name.
+      const origin = await browser.execute(() => ({ x: window.screenX, y: window.screenY }));
+      const moveTo = (x: number, y: number) => xdotool('mousemove', String(origin.x + x), String(origin.y + y));
+      // The pointer comes into the card as a user's does before pressing.
+      moveTo(from.x - 20, from.y - 20);
+      await browser.pause(100);
       moveTo(from.x, from.y);
+      await browser.pause(100);
       xdotool('mousedown', '1');
+      await browser.pause(100);
       for (let step = 1; step <= 10; step++) {
         moveTo(Math.round(from.x + ((to.x - from.x) * step) / 10), Math.round(from.y + ((to.y - from.y) * step) / 10));
         await browser.pause(50);
