@@ -241,19 +241,30 @@ describe('library', () => {
       // Screen coordinates: a window of an earlier run may still be mapped under the same name.
       const origin = await browser.execute(() => ({ x: window.screenX, y: window.screenY }));
       const moveTo = (x: number, y: number) => xdotool('mousemove', String(origin.x + x), String(origin.y + y));
-      // The pointer comes into the card as a user's does before pressing.
+      const has = (selector: string) => browser.execute((css: string) => document.querySelector(css) !== null, selector);
+      // The pointer comes into the card, presses, and moves on until the toolkit has started the drag.
       moveTo(from.x - 20, from.y - 20);
-      await browser.pause(100);
       moveTo(from.x, from.y);
-      await browser.pause(100);
+      await browser.waitUntil(() => has('.lib-card[data-book-id="moby"]:hover'), { timeout: 5_000 });
       xdotool('mousedown', '1');
-      await browser.pause(100);
-      for (let step = 1; step <= 10; step++) {
-        moveTo(Math.round(from.x + ((to.x - from.x) * step) / 10), Math.round(from.y + ((to.y - from.y) * step) / 10));
-        await browser.pause(50);
-      }
-      moveTo(to.x + 2, to.y);
-      await browser.pause(100);
+      let nudge = 0;
+      await browser.waitUntil(
+        async () => {
+          nudge = (nudge % 30) + 3;
+          moveTo(from.x + nudge, from.y - nudge);
+          return has('.lib-card.dragging');
+        },
+        { timeout: 5_000, interval: 100, timeoutMsg: 'the drag did not start' },
+      );
+      // Over the folder: released once the section shows it takes the card.
+      await browser.waitUntil(
+        async () => {
+          nudge = (nudge % 30) + 3;
+          moveTo(to.x + nudge, to.y);
+          return has('.lib-section[data-section="Sea stories"].drop-target');
+        },
+        { timeout: 5_000, interval: 100, timeoutMsg: 'the folder did not take the card' },
+      );
       xdotool('mouseup', '1');
       expect(await toastText(browser, 'Moved to "Sea stories"')).toBe('Moved to "Sea stories"');
       await browser.waitUntil(async () => (await sectionOf(browser, 'moby')) === 'Sea stories', { timeout: 5_000 });
