@@ -82,6 +82,12 @@ export function makeCardDraggable(card: HTMLElement, id: string): void {
     card.classList.add('dragging');
   });
   card.addEventListener('dragend', () => card.classList.remove('dragging'));
+  card.addEventListener('keydown', (event) => {
+    if (event.target !== card || !(event.key === 'ContextMenu' || (event.shiftKey && event.key === 'F10'))) return;
+    event.preventDefault();
+    const box = card.getBoundingClientRect();
+    showMoveToFolderMenu(id, box.left + 12, box.top + 12);
+  });
   card.addEventListener('contextmenu', (event) => {
     event.preventDefault();
     event.stopPropagation();

@@ -268,6 +268,7 @@ export function buildGridCard(book: ListedBook): HTMLElement {
   );
   makeCardDraggable(card, book.id);
   card.tabIndex = 0;
+  card.addEventListener('keydown', (event) => event.key === 'Enter' && event.target === card && card.click());
   card.title = book.needsReopen && !_sessionFileCache.has(book.id) ? "Click to open — you'll be asked to select the file" : title;
   openOnClick(card, book);
   return card;

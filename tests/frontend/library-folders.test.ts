@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { doRenameFolder, getFolderList, libInlineRenameFolder, libMoveBookToFolder } from '../../frontend/library/folders';
-import { makeFolderDropTarget, BOOK_DRAG_TYPE } from '../../frontend/library/folder-menu';
+import { makeFolderDropTarget, BOOK_DRAG_TYPE, showMoveToFolderMenu } from '../../frontend/library/folder-menu';
 import { addToSubjectList, getSubjectList, saveSubjectList } from '../../frontend/library/subject-list';
 import { addToListFromManager } from '../../frontend/library/subject-manager';
 import { pickerContent, slotsText } from '../../frontend/library/subject-picker';
@@ -219,5 +219,31 @@ describe('folders', () => {
     await libMoveBookToFolder('b', null);
     expect(stored.folder).toBeNull();
     expect(toast()).toBe('Removed from folder');
+  });
+
+  it('the move menu works from the keyboard: arrows wrap, Enter chooses, Escape closes', async () => {
+    localStorage.setItem('pelio_folders', JSON.stringify(['A', '<b>B</b>']));
+    let stored: Record<string, unknown> = { id: 'b', name: 'b.pdf', folder: null };
+    hostAnswering({ lib_get: () => stored, lib_put: (args) => void (stored = args.record as Record<string, unknown>) });
+    const key = (name: string) => document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true }));
+    const focused = () => document.activeElement?.textContent;
+    showMoveToFolderMenu('b', 5000, 5000);
+    const menu = document.getElementById('folder-menu')!;
+    expect(menu.querySelector('.folder-menu-head')!.textContent).toBe('Move to folder');
+    expect(Array.from(menu.querySelectorAll('.folder-menu-item'), (item) => item.textContent)).toEqual(['A', '<b>B</b>', 'New folder…', 'No folder']);
+    expect(focused()).toBe('A');
+    key('ArrowUp');
+    expect(focused()).toBe('No folder');
+    key('ArrowDown');
+    key('ArrowDown');
+    expect(focused()).toBe('<b>B</b>');
+    key('Escape');
+    expect(document.getElementById('folder-menu')).toBeNull();
+
+    showMoveToFolderMenu('b', 10, 10);
+    key('ArrowDown');
+    (document.activeElement as HTMLButtonElement).click();
+    await vi.waitFor(() => expect(stored.folder).toBe('<b>B</b>'));
+    expect(document.getElementById('folder-menu')).toBeNull();
   });
 });
