@@ -42,6 +42,21 @@ FullTextHit hit_from_marked(std::string id, std::string_view marked) {
 
 }  // namespace
 
+std::string utf8_prefix_in_utf16_units(std::string text, size_t max_units) {
+  size_t units = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const size_t width = bytes == 4 ? 2 : 1;
+    if (units + width > max_units) break;
+    units += width;
+    at += bytes;
+  }
+  text.resize(std::min(at, text.size()));
+  return text;
+}
+
 std::string literal_match_expression(const std::string& query) {
   std::string expression;
   size_t i = 0;
@@ -65,6 +80,17 @@ std::optional<std::string> FullTextStore::get(const std::string& id) {
     query.bind(1, std::string_view(id));
     if (!query.step()) return std::nullopt;
     return database_text(query.column_text(0));
+  });
+}
+
+std::optional<std::string> FullTextStore::head(const std::string& id, size_t max_units) {
+  return database_.with_connection([&](Connection& db) -> std::optional<std::string> {
+    // substr counts code points, each one or two UTF-16 units, so this many
+    // always holds the units asked for.
+    auto query = db.prepare("SELECT substr(text, 1, ?) FROM full_texts WHERE id = ?");
+    query.bind(1, static_cast<int64_t>(max_units)).bind(2, std::string_view(id));
+    if (!query.step()) return std::nullopt;
+    return utf8_prefix_in_utf16_units(database_text(query.column_text(0)), max_units);
   });
 }
 

@@ -31,6 +31,10 @@ class FullTextStore {
   explicit FullTextStore(LibraryDatabase& database) : database_(database) {}
 
   std::optional<std::string> get(const std::string& id);
+  // The first `max_units` UTF-16 code units of the text (JavaScript string
+  // indices), never ending in half of a surrogate pair; only that start is
+  // read out of the database.
+  std::optional<std::string> head(const std::string& id, size_t max_units);
   void put(const std::string& id, const std::string& text);  // replaces any text of that id
   void remove(const std::string& id);                        // nothing to remove is fine
 
@@ -42,6 +46,10 @@ class FullTextStore {
  private:
   LibraryDatabase& database_;
 };
+
+// The longest start of valid UTF-8 `text` that takes at most `max_units`
+// UTF-16 code units; a character needing two units is never cut in half.
+std::string utf8_prefix_in_utf16_units(std::string text, size_t max_units);
 
 // The FTS5 expression that matches every word of `query` as a literal:
 // each white-space separated word becomes a quoted string. Empty when the

@@ -120,6 +120,18 @@ CREATE INDEX IF NOT EXISTS idx_library_listing ON library(
 );
 )sql";
 
+// Folder renames and deletes find their records by folder; the pictures
+// stand-ins are rebuilt only when a picture changes, so such an update
+// never reads the covers of the rows it moves.
+constexpr std::string_view kFolderIndex = R"sql(
+CREATE INDEX IF NOT EXISTS idx_library_folder ON library(folder) WHERE folder IS NOT NULL;
+DROP TRIGGER IF EXISTS library_pictures_after_update;
+CREATE TRIGGER library_pictures_after_update AFTER UPDATE OF id, cover, custom_cover ON library BEGIN
+  DELETE FROM library_pictures WHERE id = old.id;
+  INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover) VALUES (new.id, CASE WHEN length(new.cover) <= 240 THEN new.cover ELSE substr(new.cover, 1, 40) || '#' || length(new.cover) || '#' || substr(new.cover, -200) END, CASE WHEN length(new.custom_cover) <= 240 THEN new.custom_cover ELSE substr(new.custom_cover, 1, 40) || '#' || length(new.custom_cover) || '#' || substr(new.custom_cover, -200) END);
+END;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -129,6 +141,7 @@ constexpr Migration kMigrations[] = {
     // rows, covers included.
     {5, "index library by last_opened", "CREATE INDEX IF NOT EXISTS idx_library_last_opened ON library(last_opened DESC);"},
     {6, "library list without pictures: covering index and picture stand-ins", kCreateListing},
+    {7, "index library by folder; rebuild picture stand-ins only when a picture changes", kFolderIndex},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

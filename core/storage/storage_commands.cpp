@@ -1,11 +1,13 @@
 #include "storage/storage_commands.hpp"
 
 #include <memory>
+#include <optional>
 
 #include "storage/book_file_store.hpp"
 #include "storage/content_hash.hpp"
 #include "storage/full_text_store.hpp"
 #include "storage/library_database.hpp"
+#include "storage/library_organising.hpp"
 #include "storage/library_store.hpp"
 #include "storage/print_files.hpp"
 
@@ -44,6 +46,14 @@ size_t search_limit(const Json& args) {
   const auto it = args.find("limit");
   if (it == args.end() || it->is_null()) return FullTextStore::kDefaultSearchLimit;
   if (!it->is_number_integer() || it->get<int64_t>() < 0) throw CommandError("Argument limit must be a whole number");
+  return static_cast<size_t>(it->get<int64_t>());
+}
+
+// A whole number argument, or nothing when it is missing or null.
+std::optional<size_t> optional_count(const Json& args, const char* key) {
+  const auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number_integer() || it->get<int64_t>() < 0) throw CommandError(std::string("Argument ") + key + " must be a whole number");
   return static_cast<size_t>(it->get<int64_t>());
 }
 
@@ -89,6 +99,19 @@ void register_library(shell::CommandRegistry& registry, const Services& services
       return Json(nullptr);
     });
   });
+  registry.add("lib_rename_folder", [services](const Json& args) {
+    const auto from = require_string(args, "from");
+    const auto to = require_string(args, "to");
+    return database_call([&] { return Json(rename_folder(services->database, from, to)); });
+  });
+  registry.add("lib_clear_folder", [services](const Json& args) {
+    const auto name = require_string(args, "name");
+    return database_call([&] { return Json(clear_folder(services->database, name)); });
+  });
+  registry.add("lib_remove_subject", [services](const Json& args) {
+    const auto subject = require_string(args, "subject");
+    return database_call([&] { return Json(remove_subject(services->database, subject)); });
+  });
   registry.add("lib_clear", [services](const Json&) {
     return database_call([&] {
       services->library.clear();
@@ -100,8 +123,9 @@ void register_library(shell::CommandRegistry& registry, const Services& services
 void register_full_texts(shell::CommandRegistry& registry, const Services& services) {
   registry.add("ft_get", [services](const Json& args) {
     const auto id = require_string(args, "id");
+    const auto max_chars = optional_count(args, "maxChars");
     return database_call([&] {
-      const auto text = services->texts.get(id);
+      const auto text = max_chars ? services->texts.head(id, *max_chars) : services->texts.get(id);
       return text ? Json(*text) : Json(nullptr);
     });
   });

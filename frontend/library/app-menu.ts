@@ -9,6 +9,7 @@ import { refreshLibraryViews } from './library-refresh';
 import { diagLibrary } from './storage-check';
 import { libChangeStorage, storageModeOf } from './storage-mode';
 import { saveCurrentToLibAs } from './save-prompt';
+import { openSubjectManager } from './subject-manager';
 
 const THEME_LABELS = { light: 'Theme: Light', sepia: 'Theme: Sepia', dark: 'Theme: Dark' } as const;
 const HL_STYLE_LABELS = { fill: 'Fill', line: 'Line', over: 'Over', box: 'Box' } as const;
@@ -77,7 +78,10 @@ function buildMenu(menu: HTMLElement): void {
         HL_STYLES.map((style) => [`hl-style-${style}`, HL_STYLE_LABELS[style], () => runAction('setHlStyle', style)]),
       ),
     ),
-    section('Storage', menuButton('Check library storage', 'menu-check-storage', () => {
+    section('Storage', menuButton('Manage subject tags', 'menu-manage-subjects', () => {
+      closeMenu();
+      openSubjectManager();
+    }), menuButton('Check library storage', 'menu-check-storage', () => {
       closeMenu();
       void diagLibrary();
     })),

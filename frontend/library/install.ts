@@ -11,6 +11,8 @@ import { onReadingListChanged } from './reading-list';
 import { renderReadingList, updateReadlistCount } from './saved-tab';
 import { onStorageChanged } from './storage-mode';
 import { dismissSavePrompt, showSavePrompt, showSavePromptManual } from './save-prompt';
+import { setManagerOpener } from './subject-filter';
+import { openSubjectManager } from './subject-manager';
 
 /** Saving to the library, the library view, the header count and the main menu. */
 export function install(): void {
@@ -20,6 +22,7 @@ export function install(): void {
     toggleMenu: () => toggleMenu(),
     showSavePromptManual: () => showSavePromptManual(),
   });
+  setManagerOpener(openSubjectManager);
   registerLibraryTab('readlist', { label: '★ Saved', show: renderReadingList });
   const refreshOpenTab = () => {
     if (!isLibraryOpen()) return;

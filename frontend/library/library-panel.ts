@@ -1,4 +1,3 @@
-import { readList, SETTING } from '../platform/setting-keys';
 import type { ReadStatus } from '../platform/library';
 import { openFileFromButton } from '../reader/open-buttons';
 import { _sessionFileCache } from '../reader/state';
@@ -12,9 +11,13 @@ import { buildStatusPill } from './read-status';
 import { buildStorageButtons } from './storage-mode';
 import { timeAgo } from './time-ago';
 import { LIB_SORTS, progressOf, sectionColour, SORT_LABELS } from './sorting';
+import { getFolderList, libCreateFolder, libDeleteFolder, libInlineRenameFolder } from './folders';
+import { makeCardDraggable, makeFolderDropTarget } from './folder-menu';
+import { activeSubjectFilter, buildFilterBar, setSubjectFilter, syncFilterBar, toggleSubjectFilter } from './subject-filter';
+import { addSubjectToBook } from './subjects';
 
 type ViewMode = 'grid' | 'list';
-const view = { mode: 'grid' as ViewMode, grouped: true, status: null as ReadStatus | null, subject: null as string | null };
+const view = { mode: 'grid' as ViewMode, grouped: true, status: null as ReadStatus | null };
 
 let panel: HTMLElement | null = null;
 /** The Library tab's own parts, hidden while another tab shows. */
@@ -64,6 +67,7 @@ export function switchLibTab(tab: LibTab): void {
   activeTab = tab;
   for (const other of TAB_ORDER) document.getElementById(`lib-tab-${other}`)?.classList.toggle('active', other === tab);
   for (const part of localParts) setShown(part, tab === 'local');
+  syncFilterBar(tab === 'local');
   for (const [other, tabPanel] of tabPanels) {
     const node = byId(panelId(other));
     setShown(node, other === tab);
@@ -90,6 +94,7 @@ function buildToolbar(): HTMLElement {
     button('☰ List', 'lib-tool', () => setLibView('list'), { id: 'lib-btn-list' }),
     button('Grouped', 'lib-tool active', () => setLibGrouped(true), { id: 'lib-btn-grouped' }),
     button('All', 'lib-tool', () => setLibGrouped(false), { id: 'lib-btn-ungrouped' }),
+    button('🏷 Subjects', 'lib-tool', toggleSubjectFilter, { id: 'lib-btn-subjects', title: 'Filter by subject' }),
     sort,
   );
   return bar;
@@ -138,13 +143,14 @@ function buildPanel(): HTMLElement {
   const footer = element('div', 'lib-footer');
   footer.append(
     button('Add book', 'dialog-btn', libAddFile, { id: 'lib-add-btn' }),
+    button('New folder', 'dialog-btn', libCreateFolder, { id: 'lib-new-folder-btn' }),
     element('span', 'lib-footer-label', 'Stored locally'),
     button('Clear all', 'dialog-btn dialog-btn-danger', () => void clearLibrary(), { id: 'lib-clear-btn' }),
   );
   const toolbar = buildToolbar();
   const statusFilter = buildStatusFilter();
   localParts = [toolbar, statusFilter, area, footer];
-  modal.append(head, toolbar, statusFilter, area, footer, ...buildTabPanels());
+  modal.append(head, toolbar, buildFilterBar(), statusFilter, area, footer, ...buildTabPanels());
   backdrop.append(modal);
   document.body.append(backdrop);
   return backdrop;
@@ -256,11 +262,29 @@ export function buildGridCard(book: ListedBook): HTMLElement {
     progressBar(percent),
     element('div', 'lib-card-meta', percent > 0 ? `${percent}% read` : 'not started'),
     buildStatusPill(book),
+    subjectChips(book),
     buildStorageButtons(book),
   );
+  makeCardDraggable(card, book.id);
+  card.tabIndex = 0;
+  card.addEventListener('keydown', (event) => event.key === 'Enter' && event.target === card && card.click());
   card.title = book.needsReopen && !_sessionFileCache.has(book.id) ? "Click to open — you'll be asked to select the file" : title;
   openOnClick(card, book);
   return card;
+}
+
+/** The book's subjects (each filters the library by itself) and a chip that adds one. */
+function subjectChips(book: ListedBook): HTMLElement {
+  const row = element('div', 'lib-card-subjects');
+  const chip = (label: string, className: string, action: () => void, title: string) => {
+    const control = button(label, className, action, { title });
+    control.addEventListener('click', (event) => event.stopPropagation());
+    return control;
+  };
+  const subjects = Array.isArray(book.subjects) ? book.subjects.filter((subject) => typeof subject === 'string') : [];
+  for (const subject of subjects) row.append(chip(subject, 'subject-tag', () => setSubjectFilter(subject), subject));
+  row.append(chip('+ subject', 'subject-tag subject-add', () => void addSubjectToBook(book.id), 'Add a subject tag'));
+  return row;
 }
 
 export function listMeta(book: Pick<ListedBook, 'lastOpened' | 'size' | 'wordCount'>, now = Date.now()): string {
@@ -296,21 +320,48 @@ interface CardBody {
   remaining: number;
 }
 
-function buildSection(section: ViewSection, bodies: CardBody[]): HTMLElement {
+/** Rename and delete for a user folder's section. */
+function folderActions(section: ViewSection, name: HTMLElement): HTMLElement[] {
+  const rename = () => libInlineRenameFolder(name, section.name);
+  name.title = 'double-click to rename';
+  name.addEventListener('dblclick', (event) => {
+    event.stopPropagation();
+    rename();
+  });
+  return [
+    button('✎', 'lib-folder-btn lib-folder-rename-btn', rename, { title: 'Rename folder (or double-click name)' }),
+    button('🗑', 'lib-folder-btn lib-folder-delete-btn', () => libDeleteFolder(section.name), { title: 'Delete folder (books stay)' }),
+  ];
+}
+
+function buildSection(section: ViewSection, bodies: CardBody[], isUserFolder: boolean): HTMLElement {
   const node = element('section', 'lib-section');
+  node.dataset.section = section.name;
+  const top = element('div', 'lib-section-top');
   const head = button('', 'lib-section-head', () => node.classList.toggle('collapsed'));
   const icon = element('span', 'lib-section-icon', '■');
   icon.style.color = sectionColour(section.name);
-  head.append(
-    icon,
-    element('span', 'lib-section-name', section.name),
-    element('span', 'lib-section-count', String(section.count)),
-    element('span', 'lib-section-chevron', '▾'),
-  );
+  const name = element('span', 'lib-section-name', section.name);
+  head.append(icon, name, element('span', 'lib-section-count', String(section.count)), element('span', 'lib-section-chevron', '▾'));
+  top.append(head, ...(isUserFolder ? folderActions(section, name) : []));
   const body = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
   bodies.push({ body, remaining: section.count });
-  node.append(head, body);
+  node.append(top, body);
+  if (isUserFolder && section.count === 0) {
+    node.append(element('div', 'lib-folder-empty', 'Empty — drag a book here, or right-click a book → Move to folder.'));
+  }
+  makeFolderDropTarget(node, section.name);
   return node;
+}
+
+/** A section is a user folder when the list names it or its first book is filed in it. */
+function userFolderFlags(sections: ViewSection[], books: ListedBook[], folders: string[]): boolean[] {
+  let start = 0;
+  return sections.map((section) => {
+    const first = section.count > 0 ? books[start] : undefined;
+    start += section.count;
+    return folders.includes(section.name) || first?.folder === section.name;
+  });
 }
 
 /** Puts books, next in the view's order, into the bodies they belong to. */
@@ -338,9 +389,9 @@ function currentQuery(): ViewQuery {
   return {
     sort: byId<HTMLSelectElement>('lib-sort').value || 'recent',
     status: view.status ?? '',
-    subject: view.subject ?? '',
+    subject: activeSubjectFilter() ?? '',
     grouped: view.grouped,
-    folders: readList<string>(SETTING.folders).filter((name) => typeof name === 'string'),
+    folders: getFolderList(),
   };
 }
 
@@ -405,7 +456,8 @@ export async function renderLibrary(): Promise<void> {
   const bodies: CardBody[] = [];
   if (first.sections) {
     setShown(byId('lib-empty'), false);
-    content.replaceChildren(...first.sections.map((section) => buildSection(section, bodies)));
+    const folderFlags = userFolderFlags(first.sections, first.books, query.folders);
+    content.replaceChildren(...first.sections.map((section, index) => buildSection(section, bodies, folderFlags[index]!)));
   } else {
     setShown(byId('lib-empty'), first.total === 0);
     const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');

@@ -1,9 +1,10 @@
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makePdf } from './fixture-files';
-import { PelioDriver, toastText } from './harness';
+import { inPage, PelioDriver, toastText } from './harness';
 
 /** The sample book: six letter pages, page i reading "Page i of the library sample". */
 const samplePdf = () => makePdf({ pages: Array.from({ length: 6 }, (_, i) => [`Page ${i + 1} of the library sample`]) });
@@ -18,6 +19,8 @@ beforeAll(async () => {
 });
 afterAll(() => driver.stop());
 driver.retryFromTheSameData();
+
+const xdotool = (...args: string[]) => execFileSync('xdotool', args).toString().trim();
 
 /** The library journeys answer the save prompt themselves. */
 async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
@@ -192,6 +195,88 @@ describe('library', () => {
         timeout: 5_000,
       });
       expect(await browser.execute(() => document.getElementById('lib-count-badge')!.textContent)).toBe('1');
+    });
+  });
+  it('a card dragged onto a new folder is found in that folder after a restart', async () => {
+    const sectionOf = (browser: Browser, bookId: string) =>
+      browser.execute(
+        (wanted: string) =>
+          document.querySelector<HTMLElement>(`.lib-card[data-book-id="${wanted}"]`)?.closest<HTMLElement>('.lib-section')?.dataset
+            .section ?? null,
+        bookId,
+      );
+    await withPelio([], async (browser) => {
+      // Two books and nothing else, so the empty folder and the cards fit in one view.
+      await inPage(browser, async (p) => {
+        await p.libClear();
+        await p.libPut({ id: 'moby', name: 'moby.txt', title: 'Moby Dick', fileType: 'txt', needsReopen: true, lastOpened: 2 });
+        await p.libPut({ id: 'emma', name: 'emma.txt', title: 'Emma', fileType: 'txt', needsReopen: true, lastOpened: 1 });
+      });
+      await (await browser.$('#library-btn')).click();
+      await cardShown(browser, 'moby');
+
+      await (await browser.$('#lib-new-folder-btn')).click();
+      const field = await browser.$('#input-layer-field');
+      await field.waitForDisplayed({ timeout: 5_000 });
+      expect(await field.getValue()).toBe('My Folder');
+      await field.setValue('Sea stories');
+      await browser.keys('Enter');
+      expect(await toastText(browser, 'Folder "Sea stories" created — drag books into it or right-click a book')).toBe(
+        'Folder "Sea stories" created — drag books into it or right-click a book',
+      );
+      const folder = await browser.$('.lib-section[data-section="Sea stories"]');
+      await folder.waitForDisplayed({ timeout: 5_000 });
+      expect(await folder.$('.lib-folder-empty').isExisting()).toBe(true);
+
+      // The empty folder comes first, the two books after it: both fit in the view scrolled to the top.
+      await browser.execute(() => document.getElementById('lib-area')!.scrollTo(0, 0));
+      // A real press, move and release on the X display: the drag runs through the toolkit as a user's does.
+      const centre = (selector: string) =>
+        browser.execute((css: string) => {
+          const box = document.querySelector(css)!.getBoundingClientRect();
+          return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+        }, selector);
+      const from = await centre('.lib-card[data-book-id="moby"] .lib-card-picture');
+      const to = await centre('.lib-section[data-section="Sea stories"] .lib-folder-empty');
+      // Screen coordinates: a window of an earlier run may still be mapped under the same name.
+      const origin = await browser.execute(() => ({ x: window.screenX, y: window.screenY }));
+      const moveTo = (x: number, y: number) => xdotool('mousemove', String(origin.x + x), String(origin.y + y));
+      const has = (selector: string) => browser.execute((css: string) => document.querySelector(css) !== null, selector);
+      // The pointer comes into the card, presses, and moves on until the toolkit has started the drag.
+      moveTo(from.x - 20, from.y - 20);
+      moveTo(from.x, from.y);
+      await browser.waitUntil(() => has('.lib-card[data-book-id="moby"]:hover'), { timeout: 5_000 });
+      xdotool('mousedown', '1');
+      let nudge = 0;
+      await browser.waitUntil(
+        async () => {
+          nudge = (nudge % 30) + 3;
+          moveTo(from.x + nudge, from.y - nudge);
+          return has('.lib-card.dragging');
+        },
+        { timeout: 5_000, interval: 100, timeoutMsg: 'the drag did not start' },
+      );
+      // Over the folder: released once the section shows it takes the card.
+      await browser.waitUntil(
+        async () => {
+          nudge = (nudge % 30) + 3;
+          moveTo(to.x + nudge, to.y);
+          return has('.lib-section[data-section="Sea stories"].drop-target');
+        },
+        { timeout: 5_000, interval: 100, timeoutMsg: 'the folder did not take the card' },
+      );
+      xdotool('mouseup', '1');
+      expect(await toastText(browser, 'Moved to "Sea stories"')).toBe('Moved to "Sea stories"');
+      await browser.waitUntil(async () => (await sectionOf(browser, 'moby')) === 'Sea stories', { timeout: 5_000 });
+      expect(await sectionOf(browser, 'emma')).not.toBe('Sea stories');
+    });
+
+    await withPelio([], async (browser) => {
+      await (await browser.$('#library-btn')).click();
+      await cardShown(browser, 'moby');
+      expect(await sectionOf(browser, 'moby')).toBe('Sea stories');
+      expect((await libraryRecord(browser, 'moby'))?.folder).toBe('Sea stories');
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'library-folder.png'));
     });
   });
 });

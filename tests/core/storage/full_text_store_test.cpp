@@ -38,6 +38,25 @@ TEST_F(FullTextStoreTest, PutGetReplaceDelete) {
   EXPECT_EQ(texts_.get("moby"), std::nullopt);
 }
 
+TEST_F(FullTextStoreTest, HeadCountsUtf16UnitsAndNeverSplitsAPair) {
+  // "é" is one unit in two bytes, "𝄞" two units in four bytes.
+  texts_.put("t", "ab\xC3\xA9\xF0\x9D\x84\x9E" "cd");
+  const struct {
+    size_t units;
+    const char* expected;
+  } cases[] = {
+      {0, ""},
+      {2, "ab"},
+      {3, "ab\xC3\xA9"},
+      {4, "ab\xC3\xA9"},  // would cut the pair in half
+      {5, "ab\xC3\xA9\xF0\x9D\x84\x9E"},
+      {6, "ab\xC3\xA9\xF0\x9D\x84\x9E" "c"},
+      {100, "ab\xC3\xA9\xF0\x9D\x84\x9E" "cd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texts_.head("t", c.units), c.expected) << c.units;
+  EXPECT_EQ(texts_.head("missing", 10), std::nullopt);
+}
+
 TEST_F(FullTextStoreTest, IndexFollowsEveryChange) {
   texts_.put("moby", "Call me Ishmael. The whale was white.");
   texts_.put("pride", "It is a truth universally acknowledged.");

@@ -90,6 +90,8 @@ TEST_F(StorageCommandsTest, FullTextCommands) {
   EXPECT_TRUE(call("ft_get", {{"id", "moby"}}).is_null());
   call("ft_put", {{"id", "moby"}, {"text", "Call me Ishmael."}});
   EXPECT_EQ(call("ft_get", {{"id", "moby"}}), "Call me Ishmael.");
+  EXPECT_EQ(call("ft_get", {{"id", "moby"}, {"maxChars", 7}}), "Call me");
+  EXPECT_THROW(call("ft_get", {{"id", "moby"}, {"maxChars", "7"}}), shell::CommandError);
 
   const Json hits = call("ft_search", {{"query", "ishmael"}});
   ASSERT_EQ(hits.size(), 1u);
