@@ -17,10 +17,28 @@ function note(text: string): HTMLElement {
   return element('p', 'session-empty', text);
 }
 
+/**
+ * The running session whose dot has pulsed. The dot pulses a few times when
+ * its session first shows and then stays still: an endless animation keeps
+ * the web view drawing every frame for as long as a book is open, which costs
+ * power and slows every input event on a machine without a GPU.
+ */
+let pulsedSession: string | null = null;
+
+function liveDot(entry: SessionEntry): HTMLElement {
+  const dot = element('span', 'session-live-dot');
+  const session = `${entry.bookKey}:${entry.date}`;
+  if (session !== pulsedSession) {
+    pulsedSession = session;
+    dot.classList.add('pulsing');
+  }
+  return dot;
+}
+
 function titleRow(entry: SessionEntry, title: string): HTMLElement {
   if (entry.bookKey === currentSessionBookKey()) {
     const row = element('div', 'session-book current');
-    if (entry.live) row.append(element('span', 'session-live-dot'));
+    if (entry.live) row.append(liveDot(entry));
     row.append(element('span', 'session-book-title', title));
     return row;
   }
