@@ -1,0 +1,84 @@
+#include "storage/sentence_search.hpp"
+
+#include "analysis/js_string.hpp"
+
+namespace pelio::storage {
+namespace {
+
+namespace js = analysis::js;
+
+bool is_terminator(char16_t c) { return c == u'.' || c == u'!' || c == u'?'; }
+
+// The text lower-cased code point by code point, with the index in the
+// original text of every lowered code unit, so that a match found in the
+// lowered text maps back to the characters the reader sees.
+struct LoweredText {
+  std::u16string text;
+  std::vector<size_t> origin;  // one more entry than `text`: the original length
+};
+
+LoweredText lower_with_origins(std::u16string_view text) {
+  LoweredText lowered;
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    const size_t units = pair ? 2 : 1;
+    const auto lower = js::toLowerCase(text.substr(i, units));
+    lowered.text += lower;
+    lowered.origin.insert(lowered.origin.end(), lower.size(), i);
+    i += units;
+  }
+  lowered.origin.push_back(text.size());
+  return lowered;
+}
+
+std::vector<SentenceHit::Range> occurrences(std::u16string_view sentence, std::u16string_view lowered_query) {
+  const auto lowered = lower_with_origins(sentence);
+  std::vector<SentenceHit::Range> ranges;
+  size_t from = 0;
+  while (true) {
+    const size_t at = lowered.text.find(lowered_query, from);
+    if (at == std::u16string::npos) break;
+    const size_t end = at + lowered_query.size();
+    const size_t start = lowered.origin[at];
+    // An end inside one character's lowered form covers that character.
+    size_t stop = lowered.origin[end];
+    if (end < lowered.text.size() && end > 0 && lowered.origin[end] == lowered.origin[end - 1]) {
+      stop = lowered.origin[end] + 1;
+    }
+    if (ranges.empty() || start >= ranges.back().start + ranges.back().length) ranges.push_back({start, stop - start});
+    from = end;
+  }
+  return ranges;
+}
+
+}  // namespace
+
+std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16string_view query, size_t limit) {
+  std::vector<SentenceHit> hits;
+  if (query.size() < kMinQueryLength || limit == 0) return hits;
+  const std::u16string lowered_query = js::toLowerCase(query);
+  size_t i = 0;
+  while (i < text.size() && hits.size() < limit) {
+    if (is_terminator(text[i])) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < text.size() && !is_terminator(text[i])) ++i;
+    if (i - start < kMinSentenceLength) continue;
+    while (i < text.size() && is_terminator(text[i])) ++i;
+    const auto run = text.substr(start, i - start);
+    if (js::toLowerCase(run).find(lowered_query) == std::u16string::npos) continue;
+    const auto trimmed = js::trim(run);
+    SentenceHit hit;
+    hit.sentence = std::u16string(trimmed);
+    hit.position = start + static_cast<size_t>(trimmed.data() - run.data());
+    hit.ranges = occurrences(trimmed, lowered_query);
+    hits.push_back(std::move(hit));
+  }
+  return hits;
+}
+
+}  // namespace pelio::storage
