@@ -14,6 +14,7 @@ import { closeSearch, buildSearchBox, openSearch, searchForWord } from './search
 import { highlightSearchInTxt, paintPDFSearchHighlights } from './search-marks';
 import { buildSelToolbar, hideSelToolbar } from './sel-toolbar';
 import { watchSelections } from './selection-capture';
+import { renderMarginMarks } from './margin-marks';
 import { searchTag, showTagPrompt } from './tag-prompt';
 
 const TEXT_PAINT_DELAY_MS = 50;
@@ -49,6 +50,7 @@ export function install(): void {
     },
     hideSelToolbar,
     showTagPrompt,
+    renderMarginMarks,
     applyTxtHighlights,
     highlightSearchInTxt,
     paintPDFSearchHighlights: () => paintPDFSearchHighlights(),
