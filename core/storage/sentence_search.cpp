@@ -9,6 +9,17 @@ namespace js = analysis::js;
 
 bool is_terminator(char16_t c) { return c == u'.' || c == u'!' || c == u'?'; }
 
+// toLowerCase, without the full case mapping's cost for the common run of
+// plain ASCII text.
+std::u16string lower_case(std::u16string_view text) {
+  std::u16string lowered(text);
+  for (char16_t& c : lowered) {
+    if (c >= 0x80) return js::toLowerCase(text);
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  return lowered;
+}
+
 // The text lower-cased code point by code point, with the index in the
 // original text of every lowered code unit, so that a match found in the
 // lowered text maps back to the characters the reader sees.
@@ -70,7 +81,7 @@ std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16st
     if (i - start < kMinSentenceLength) continue;
     while (i < text.size() && is_terminator(text[i])) ++i;
     const auto run = text.substr(start, i - start);
-    if (js::toLowerCase(run).find(lowered_query) == std::u16string::npos) continue;
+    if (lower_case(run).find(lowered_query) == std::u16string::npos) continue;
     const auto trimmed = js::trim(run);
     SentenceHit hit;
     hit.sentence = std::u16string(trimmed);
