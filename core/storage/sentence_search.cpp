@@ -1,5 +1,8 @@
 #include "storage/sentence_search.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "analysis/js_string.hpp"
 
 namespace pelio::storage {
@@ -66,10 +69,28 @@ std::vector<SentenceHit::Range> occurrences(std::u16string_view sentence, std::u
 
 }  // namespace
 
-std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16string_view query, size_t limit) {
-  std::vector<SentenceHit> hits;
-  if (query.size() < kMinQueryLength || limit == 0) return hits;
-  const std::u16string lowered_query = js::toLowerCase(query);
+namespace {
+
+// The sentence whose words start at `start` and run to the first terminator
+// at or after `words_end`, when it is long enough and holds the query.
+std::optional<SentenceHit> sentence_at(std::u16string_view text, size_t start, size_t words_end,
+                                       std::u16string_view lowered_query, size_t& end) {
+  end = words_end;
+  if (words_end - start < kMinSentenceLength) return std::nullopt;
+  while (end < text.size() && is_terminator(text[end])) ++end;
+  const auto run = text.substr(start, end - start);
+  if (lower_case(run).find(lowered_query) == std::u16string::npos) return std::nullopt;
+  const auto trimmed = js::trim(run);
+  SentenceHit hit;
+  hit.sentence = std::u16string(trimmed);
+  hit.position = start + static_cast<size_t>(trimmed.data() - run.data());
+  hit.ranges = occurrences(trimmed, lowered_query);
+  return hit;
+}
+
+// Every sentence in turn.
+void walk_sentences(std::u16string_view text, std::u16string_view lowered_query, size_t limit,
+                    std::vector<SentenceHit>& hits) {
   size_t i = 0;
   while (i < text.size() && hits.size() < limit) {
     if (is_terminator(text[i])) {
@@ -78,16 +99,66 @@ std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16st
     }
     const size_t start = i;
     while (i < text.size() && !is_terminator(text[i])) ++i;
-    if (i - start < kMinSentenceLength) continue;
-    while (i < text.size() && is_terminator(text[i])) ++i;
-    const auto run = text.substr(start, i - start);
-    if (lower_case(run).find(lowered_query) == std::u16string::npos) continue;
-    const auto trimmed = js::trim(run);
-    SentenceHit hit;
-    hit.sentence = std::u16string(trimmed);
-    hit.position = start + static_cast<size_t>(trimmed.data() - run.data());
-    hit.ranges = occurrences(trimmed, lowered_query);
-    hits.push_back(std::move(hit));
+    size_t end = i;
+    if (auto hit = sentence_at(text, start, i, lowered_query, end)) hits.push_back(std::move(*hit));
+    i = std::max(i, end);
+  }
+}
+
+// What a code unit can lower-case to at the start of its lowered form, as
+// far as plain ASCII goes: the Kelvin sign becomes "k" and "İ" begins with "i".
+char16_t ascii_fold(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+  if (c == 0x212A) return u'k';
+  if (c == 0x0130) return u'i';
+  return c;
+}
+
+size_t find_folded(std::u16string_view text, std::u16string_view lowered_query, size_t from) {
+  if (lowered_query.size() > text.size()) return std::u16string_view::npos;
+  for (size_t at = from; at + lowered_query.size() <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < lowered_query.size() && ascii_fold(text[at + k]) == lowered_query[k]) ++k;
+    if (k == lowered_query.size()) return at;
+  }
+  return std::u16string_view::npos;
+}
+
+bool plain_ascii_words(std::u16string_view query) {
+  for (const char16_t c : query) {
+    if (c >= 0x80 || is_terminator(c)) return false;
+  }
+  return true;
+}
+
+// Only the sentences around the places where a plain ASCII query may occur:
+// a superset of the sentences that hold it, each checked by the full rule.
+void jump_to_candidates(std::u16string_view text, std::u16string_view lowered_query, size_t limit,
+                        std::vector<SentenceHit>& hits) {
+  size_t from = 0;
+  while (hits.size() < limit) {
+    const size_t at = find_folded(text, lowered_query, from);
+    if (at == std::u16string_view::npos) return;
+    size_t start = at;
+    while (start > 0 && !is_terminator(text[start - 1])) --start;
+    size_t words_end = at;
+    while (words_end < text.size() && !is_terminator(text[words_end])) ++words_end;
+    size_t end = words_end;
+    if (auto hit = sentence_at(text, start, words_end, lowered_query, end)) hits.push_back(std::move(*hit));
+    from = std::max(end, at + 1);
+  }
+}
+
+}  // namespace
+
+std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16string_view query, size_t limit) {
+  std::vector<SentenceHit> hits;
+  if (query.size() < kMinQueryLength || limit == 0) return hits;
+  const std::u16string lowered_query = js::toLowerCase(query);
+  if (plain_ascii_words(lowered_query)) {
+    jump_to_candidates(text, lowered_query, limit, hits);
+  } else {
+    walk_sentences(text, lowered_query, limit, hits);
   }
   return hits;
 }

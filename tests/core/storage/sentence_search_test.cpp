@@ -48,6 +48,10 @@ TEST(SentenceSearch, MatchingRule) {
       {"two characters searched", "The whale was white as snow.", "wh", {"The whale was white as snow."}},
       {"JavaScript lower-casing of non-ASCII", "ÉCOLE DES BEAUX-ARTS À PARIS.", "école", {"ÉCOLE DES BEAUX-ARTS À PARIS."}},
       {"no match", "The whale was white as snow.", "ship", {}},
+      {"Kelvin sign lower-cases to k", "The \u212Aelvin scale is used in physics.", "kelvin",
+       {"The \u212Aelvin scale is used in physics."}},
+      {"query with a terminator", "Is it the whale? It is the whale! Yes.", "whale? it", {}},
+      {"query ending a sentence", "It was a white whale indeed! Then more.", "indeed!", {"It was a white whale indeed!"}},
   };
   for (const auto& c : cases) EXPECT_EQ(sentences(c.text, c.query), c.expected) << c.what;
 }
