@@ -200,9 +200,9 @@ function visibleHits(): HTMLElement[] {
 }
 
 function markActive(hits: HTMLElement[], index: number): void {
-  hits.forEach((hit, i) => hit.classList.toggle('active', i === index));
-  hits[index]?.scrollIntoView({ block: 'nearest' });
   activeHit = index;
+  hits.forEach((hit, i) => hit.classList.toggle('active', i === index));
+  hits[index]?.scrollIntoView?.({ block: 'nearest' });
 }
 
 function onInputKey(event: KeyboardEvent): void {

@@ -5,6 +5,11 @@ import { closeXSearch, openXSearch, runXSearch } from '../../frontend/xsearch/xs
 import { pageOfHit, resultsStatus, type BookHits } from '../../frontend/xsearch/xsearch-results';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
+const opened = vi.hoisted(() => [] as [string, { page?: number }][]);
+vi.mock('../../frontend/library/open-from-library', () => ({
+  openFromLibrary: async (id: string, options: { page?: number } = {}) => void opened.push([id, options]),
+}));
+
 const records: LibraryRecord[] = [
   { id: 'moby', name: 'moby-dick.txt', title: 'Moby Dick', totalPages: 200 } as LibraryRecord,
   { id: 'emma', name: 'emma_austen.txt', totalPages: 0 } as LibraryRecord,
@@ -67,6 +72,28 @@ describe('search across the library', () => {
     expect(calls[1]!.args.current).toEqual({ id: 'current', text: state.fullText });
     expect(text('xs-status')).toBe('1 result in 1 book');
     expect(text('xs-results')).toContain('p. 2');
+  });
+
+  it("opens another book with the hit's page handed to its open, and moves through hits with the keys", async () => {
+    host(() => [
+      { id: 'moby', length: 100, hits: [hit('The first whale sentence is here.', 0.1), hit('The second whale sentence is here.', 0.4)] },
+      { id: 'emma', length: 100, hits: [hit('A whale in Highbury would be news.', 0.5)] },
+    ]);
+    await runXSearch('whale');
+    const input = document.getElementById('xsearch-input')!;
+    const press = (key: string) => input.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    press('ArrowDown');
+    press('ArrowDown');
+    expect(document.querySelector('.xs-hit.active')?.textContent).toBe('p. 80The second whale sentence is here.');
+    press('Enter');
+    expect(opened).toEqual([['moby', { page: 80 }]]);
+    expect(document.getElementById('xsearch-modal')!.classList.contains('hidden')).toBe(true);
+
+    openXSearch();
+    await runXSearch('whale');
+    press('ArrowUp');
+    press('Enter');
+    expect(opened[1]).toEqual(['emma', {}]);
   });
 
   it('says so when nothing matches and when the library cannot be read', async () => {
