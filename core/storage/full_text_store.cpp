@@ -1,6 +1,7 @@
 #include "storage/full_text_store.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "storage/database_text.hpp"
 #include "util/utf.hpp"
@@ -74,6 +75,15 @@ std::string literal_match_expression(const std::string& query) {
   return expression;
 }
 
+std::string literal_phrase_expression(const std::string& query) {
+  std::string expression = "\"";
+  for (const char c : query) {
+    if (c == '"') expression += '"';
+    expression += c;
+  }
+  return expression + '"';
+}
+
 std::optional<std::string> FullTextStore::get(const std::string& id) {
   return database_.with_connection([&](Connection& db) -> std::optional<std::string> {
     auto query = db.prepare("SELECT text FROM full_texts WHERE id = ?");
@@ -94,11 +104,16 @@ std::optional<std::string> FullTextStore::head(const std::string& id, size_t max
   });
 }
 
-void FullTextStore::put(const std::string& id, const std::string& text) {
+void FullTextStore::put(const std::string& id, const std::string& text, std::optional<size_t> full_length) {
+  const size_t own_length = util::utf16_length(text);
+  const auto length = static_cast<int64_t>(std::max(own_length, full_length.value_or(own_length)));
   database_.with_connection([&](Connection& db) {
-    db.prepare("INSERT INTO full_texts (id, text) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET text = excluded.text")
+    db.prepare(
+          "INSERT INTO full_texts (id, text, full_length) VALUES (?, ?, ?) "
+          "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length")
         .bind(1, std::string_view(id))
         .bind(2, std::string_view(text))
+        .bind(3, length)
         .run();
   });
 }
@@ -126,6 +141,53 @@ std::vector<FullTextHit> FullTextStore::search(const std::string& query, size_t 
     }
     return hits;
   });
+}
+
+namespace {
+
+// Trigrams index runs of three characters; a shorter query cannot use the
+// index and every wanted text is read instead.
+bool can_use_trigrams(std::string_view query) {
+  size_t code_points = 0;
+  for (const char c : query) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++code_points;
+  }
+  return code_points >= 3;
+}
+
+}  // namespace
+
+std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& query,
+                                                             const std::vector<std::string>& ids, size_t per_book) {
+  const std::u16string query16 = util::utf8_to_utf16(query);
+  if (query16.size() < kMinQueryLength || ids.empty() || per_book == 0) return {};
+  std::unordered_map<std::string, size_t> order;
+  for (size_t i = 0; i < ids.size(); ++i) order.emplace(ids[i], i);
+
+  std::vector<std::pair<size_t, BookSentenceHits>> found;
+  database_.with_connection([&](Connection& db) {
+    const bool indexed = can_use_trigrams(query);
+    auto select = db.prepare(indexed ? "SELECT f.id, f.text, f.full_length FROM full_texts_tri "
+                                       "JOIN full_texts AS f ON f.rowid = full_texts_tri.rowid "
+                                       "WHERE full_texts_tri MATCH ?"
+                                     : "SELECT id, text, full_length FROM full_texts");
+    if (indexed) select.bind(1, literal_phrase_expression(query));
+    while (select.step()) {
+      const auto wanted = order.find(select.column_text(0));
+      if (wanted == order.end()) continue;
+      const std::u16string text = util::utf8_to_utf16(database_text(select.column_text(1)));
+      auto hits = find_sentence_hits(text, query16, per_book);
+      if (hits.empty()) continue;
+      const int64_t stored_length = select.column_int(2);
+      const size_t length = std::max(text.size(), static_cast<size_t>(std::max<int64_t>(stored_length, 0)));
+      found.push_back({wanted->second, BookSentenceHits{wanted->first, length, std::move(hits)}});
+    }
+  });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<BookSentenceHits> books;
+  books.reserve(found.size());
+  for (auto& entry : found) books.push_back(std::move(entry.second));
+  return books;
 }
 
 }  // namespace pelio::storage

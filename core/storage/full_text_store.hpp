@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/library_database.hpp"
+#include "storage/sentence_search.hpp"
 
 namespace pelio::storage {
 
@@ -21,6 +22,15 @@ struct FullTextHit {
   std::vector<Range> ranges;
 };
 
+// A book's sentences that hold a query. `length` is the UTF-16 length of
+// the book's whole text (the stored text may be cut), the divisor that
+// places a hit in the book.
+struct BookSentenceHits {
+  std::string id;
+  size_t length = 0;
+  std::vector<SentenceHit> hits;
+};
+
 // Extracted book texts keyed by library id, with a full-text index. Texts
 // outlive their library records (removing a book keeps its text).
 class FullTextStore {
@@ -35,13 +45,22 @@ class FullTextStore {
   // indices), never ending in half of a surrogate pair; only that start is
   // read out of the database.
   std::optional<std::string> head(const std::string& id, size_t max_units);
-  void put(const std::string& id, const std::string& text);  // replaces any text of that id
+  // Replaces any text of that id. `full_length` is the UTF-16 length of the
+  // whole text when `text` is a cut of it; by default the text's own length.
+  void put(const std::string& id, const std::string& text, std::optional<size_t> full_length = std::nullopt);
   void remove(const std::string& id);                        // nothing to remove is fine
 
   // Books containing every word of `query` (case and accents ignored), best
   // match first. The query is plain words, never index syntax: quotes,
   // operators and parentheses are searched as the text they are.
   std::vector<FullTextHit> search(const std::string& query, size_t limit = kDefaultSearchLimit);
+
+  // The sentences holding `query` (as a substring, case ignored) in each
+  // book of `ids` that has a stored text, in the order of `ids`, at most
+  // `per_book` per book; books without a hit are left out. The index picks
+  // the candidate books; the sentence rule decides.
+  std::vector<BookSentenceHits> sentence_search(const std::string& query, const std::vector<std::string>& ids,
+                                                size_t per_book);
 
  private:
   LibraryDatabase& database_;
@@ -55,5 +74,8 @@ std::string utf8_prefix_in_utf16_units(std::string text, size_t max_units);
 // each white-space separated word becomes a quoted string. Empty when the
 // query has no words.
 std::string literal_match_expression(const std::string& query);
+
+// The FTS5 expression matching `query` as one literal phrase.
+std::string literal_phrase_expression(const std::string& query);
 
 }  // namespace pelio::storage

@@ -132,6 +132,27 @@ CREATE TRIGGER library_pictures_after_update AFTER UPDATE OF id, cover, custom_c
 END;
 )sql";
 
+// The length of each book's whole text beside the stored (possibly cut)
+// text, and a trigram index over the stored texts so that a search finds a
+// phrase inside words ("iron" in "irony"), not only whole words.
+constexpr std::string_view kCreateFullTextTrigrams = R"sql(
+ALTER TABLE full_texts ADD COLUMN full_length INTEGER;
+CREATE VIRTUAL TABLE IF NOT EXISTS full_texts_tri USING fts5(
+  text, content='full_texts', content_rowid='rowid', tokenize='trigram'
+);
+INSERT INTO full_texts_tri(full_texts_tri) VALUES ('rebuild');
+CREATE TRIGGER IF NOT EXISTS full_texts_tri_after_insert AFTER INSERT ON full_texts BEGIN
+  INSERT INTO full_texts_tri(rowid, text) VALUES (new.rowid, new.text);
+END;
+CREATE TRIGGER IF NOT EXISTS full_texts_tri_after_delete AFTER DELETE ON full_texts BEGIN
+  INSERT INTO full_texts_tri(full_texts_tri, rowid, text) VALUES ('delete', old.rowid, old.text);
+END;
+CREATE TRIGGER IF NOT EXISTS full_texts_tri_after_update AFTER UPDATE OF text ON full_texts BEGIN
+  INSERT INTO full_texts_tri(full_texts_tri, rowid, text) VALUES ('delete', old.rowid, old.text);
+  INSERT INTO full_texts_tri(rowid, text) VALUES (new.rowid, new.text);
+END;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -142,6 +163,7 @@ constexpr Migration kMigrations[] = {
     {5, "index library by last_opened", "CREATE INDEX IF NOT EXISTS idx_library_last_opened ON library(last_opened DESC);"},
     {6, "library list without pictures: covering index and picture stand-ins", kCreateListing},
     {7, "index library by folder; rebuild picture stand-ins only when a picture changes", kFolderIndex},
+    {8, "full text lengths and a trigram index over full texts", kCreateFullTextTrigrams},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

@@ -10,6 +10,7 @@
 #include "storage/library_organising.hpp"
 #include "storage/library_store.hpp"
 #include "storage/print_files.hpp"
+#include "util/utf.hpp"
 
 namespace pelio::storage {
 namespace {
@@ -61,6 +62,53 @@ Json hit_to_json(const FullTextHit& hit) {
   Json ranges = Json::array();
   for (const auto& range : hit.ranges) ranges.push_back({{"start", range.start}, {"length", range.length}});
   return {{"id", hit.id}, {"snippet", hit.snippet}, {"ranges", std::move(ranges)}};
+}
+
+constexpr size_t kHitsPerBook = 15;
+
+std::optional<size_t> optional_length(const Json& args) {
+  const auto it = args.find("length");
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number_integer() || it->get<int64_t>() < 0) throw CommandError("Argument length must be a whole number");
+  return static_cast<size_t>(it->get<int64_t>());
+}
+
+std::vector<std::string> string_list(const Json& args, const char* name) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) return {};
+  if (!it->is_array()) throw CommandError(std::string("Argument ") + name + " must be a list");
+  std::vector<std::string> items;
+  for (const auto& item : *it) {
+    if (item.is_string()) items.push_back(item.get<std::string>());
+  }
+  return items;
+}
+
+Json book_hits_to_json(const BookSentenceHits& book) {
+  Json hits = Json::array();
+  for (const auto& hit : book.hits) {
+    Json ranges = Json::array();
+    for (const auto& range : hit.ranges) ranges.push_back({{"start", range.start}, {"length", range.length}});
+    const double fraction = book.length == 0 ? 0.0 : static_cast<double>(hit.position) / static_cast<double>(book.length);
+    hits.push_back({{"sentence", util::utf16_to_utf8(hit.sentence)},
+                    {"position", hit.position},
+                    {"fraction", fraction},
+                    {"ranges", std::move(ranges)}});
+  }
+  return {{"id", book.id}, {"length", book.length}, {"hits", std::move(hits)}};
+}
+
+// The open document is searched in the text the page holds (it may have no
+// library id, and its whole text counts, not the stored cut).
+std::optional<BookSentenceHits> search_current(const Json& args, const std::string& query) {
+  const auto it = args.find("current");
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_object()) throw CommandError("Argument current must be an object");
+  const auto id = require_string(*it, "id");
+  const std::u16string text = util::utf8_to_utf16(require_string(*it, "text"));
+  auto hits = find_sentence_hits(text, util::utf8_to_utf16(query), kHitsPerBook);
+  if (hits.empty()) return std::nullopt;
+  return BookSentenceHits{id, text.size(), std::move(hits)};
 }
 
 void register_library(shell::CommandRegistry& registry, const Services& services) {
@@ -132,8 +180,9 @@ void register_full_texts(shell::CommandRegistry& registry, const Services& servi
   registry.add("ft_put", [services](const Json& args) {
     const auto id = require_string(args, "id");
     const auto text = require_string(args, "text");
+    const auto length = optional_length(args);
     return database_call([&] {
-      services->texts.put(id, text);
+      services->texts.put(id, text, length);
       return Json(nullptr);
     });
   });
@@ -142,6 +191,18 @@ void register_full_texts(shell::CommandRegistry& registry, const Services& servi
     return database_call([&] {
       services->texts.remove(id);
       return Json(nullptr);
+    });
+  });
+  registry.add("ft_sentence_search", [services](const Json& args) {
+    const auto query = require_string(args, "query");
+    const auto ids = string_list(args, "ids");
+    return database_call([&] {
+      Json books = Json::array();
+      if (auto current = search_current(args, query)) books.push_back(book_hits_to_json(*current));
+      for (const auto& book : services->texts.sentence_search(query, ids, kHitsPerBook)) {
+        books.push_back(book_hits_to_json(book));
+      }
+      return books;
     });
   });
   registry.add("ft_search", [services](const Json& args) {

@@ -13,6 +13,8 @@ import { bookKeyForNewRecord, newRecordId, type Highlight } from './records';
 import { hideSelToolbar } from './sel-toolbar';
 import { clearSelection, getCurrentSelection, type CapturedSelection } from './selection';
 
+export const TAG_PROMPT_DELAY_MS = 200;
+
 function newHighlight(selection: CapturedSelection, color: HlColour, note: string): Highlight {
   const now = newRecordId(state.highlights as Highlight[]);
   return {
@@ -50,7 +52,9 @@ export function highlight(color: HlColour): void {
     }
     return;
   }
-  addRecord(newHighlight(selection, color, ''));
+  const record = newHighlight(selection, color, '');
+  addRecord(record);
+  setTimeout(() => hooks.run('showTagPrompt', record.id), TAG_PROMPT_DELAY_MS);
   if (state.fileType === 'epub') setTimeout(() => hooks.run('reapplyEpubHighlights'), 100);
   else setTimeout(repaintShownPages, 0);
   notify(`Highlighted: ${label}`);

@@ -9,11 +9,13 @@ import { addBookmark, renderBookmarks } from './bookmarks';
 import { addNote, deleteHighlight, highlight } from './highlight-actions';
 import { applyTxtHighlights, isPaginatedText, repaintShownPages } from './highlight-painting';
 import { initHlLabels, initHlStyle, openHlLabelEditor, setHlStyle } from './hl-settings';
-import { ensureNotesTab, filterNotes, renderNotesPanel, setNoteDeleteHandler } from './notes-panel';
+import { ensureNotesTab, filterNotes, renderNotesPanel, setNoteDeleteHandler, setNoteTagHandlers } from './notes-panel';
 import { closeSearch, buildSearchBox, openSearch, searchForWord } from './search';
 import { highlightSearchInTxt, paintPDFSearchHighlights } from './search-marks';
 import { buildSelToolbar, hideSelToolbar } from './sel-toolbar';
 import { watchSelections } from './selection-capture';
+import { renderMarginMarks } from './margin-marks';
+import { searchTag, showTagPrompt } from './tag-prompt';
 
 const TEXT_PAINT_DELAY_MS = 50;
 const EPUB_PAINT_DELAY_MS = 500;
@@ -35,6 +37,7 @@ export function install(): void {
   watchSelections();
   ensureNotesTab();
   setNoteDeleteHandler(deleteHighlight);
+  setNoteTagHandlers(showTagPrompt, searchTag);
   registerHooks({
     restoreHighlights,
     disarmAnnotationModes,
@@ -46,6 +49,8 @@ export function install(): void {
       renderBookmarks([]);
     },
     hideSelToolbar,
+    showTagPrompt,
+    renderMarginMarks,
     applyTxtHighlights,
     highlightSearchInTxt,
     paintPDFSearchHighlights: () => paintPDFSearchHighlights(),

@@ -22,6 +22,14 @@ export function setNoteDeleteHandler(handler: (id: number | string) => void): vo
   onDelete = handler;
 }
 
+let onAddTag: ((id: number) => void) | null = null;
+let onTagChip: ((tag: string) => void) | null = null;
+/** The "+ tag" control of each item and its clickable tag chips. */
+export function setNoteTagHandlers(addTag: (id: number) => void, chip: (tag: string) => void): void {
+  onAddTag = addTag;
+  onTagChip = chip;
+}
+
 /** The Notes tab's filter bar, list and bookmark section, made once. */
 export function ensureNotesTab(): void {
   const tab = document.getElementById('ptab-notes');
@@ -63,6 +71,22 @@ const shortDate = (record: Highlight) => {
 
 const preview = (text: string) => (text.length > TEXT_PREVIEW ? `${text.slice(0, TEXT_PREVIEW)}…` : text);
 
+function noteButton(label: string, className: string, title: string, onClick: () => void): HTMLButtonElement {
+  const control = element('button', className, label);
+  control.type = 'button';
+  control.title = title;
+  control.addEventListener('click', (event) => {
+    event.stopPropagation();
+    onClick();
+  });
+  return control;
+}
+
+function tagChip(tag: string): HTMLElement {
+  if (!onTagChip) return element('span', 'note-tag', `#${tag}`);
+  return noteButton(`#${tag}`, 'note-tag', `Search the library for #${tag}`, () => onTagChip?.(tag));
+}
+
 function noteItem(record: Highlight): HTMLElement {
   const colour = colourOf(record);
   const item = element('div', 'note-item');
@@ -84,9 +108,10 @@ function noteItem(record: Highlight): HTMLElement {
   item.append(remove, text, meta);
 
   const tags = Array.isArray(record.tags) ? record.tags.filter((t): t is string => typeof t === 'string') : [];
-  if (tags.length > 0) {
+  if (tags.length > 0 || onAddTag) {
     const row = element('div', 'note-tags');
-    for (const tag of tags) row.append(element('span', 'note-tag', `#${tag}`));
+    for (const tag of tags) row.append(tagChip(tag));
+    if (onAddTag) row.append(noteButton('+ tag', 'note-add-tag', 'Add a tag', () => onAddTag?.(Number(record.id))));
     item.append(row);
   }
   item.addEventListener('click', () =>

@@ -65,6 +65,10 @@ function buildMenu(menu: HTMLElement): void {
     section('Book', saveRow, downloadRow, storageRow),
     section(
       'Library',
+      menuButton('Search all library books', 'menu-xsearch', () => {
+        closeMenu();
+        runAction('openXSearch');
+      }),
       choiceRow('Cover style', [
         ['cover-art-btn', 'Art', () => setCoverMode('art')],
         ['cover-real-btn', 'Real', () => setCoverMode('real')],

@@ -13,12 +13,15 @@ import { refreshLibraryViews } from './library-refresh';
 
 export const PICKER_DELAY_MS = 50;
 
-/** Opens a library book: from the book file store, else this run's cache, else the file the user picks. */
-export async function openFromLibrary(id: string): Promise<void> {
+/**
+ * Opens a library book: from the book file store, else this run's cache, else the file the user picks.
+ * `page` replaces the page the reader left off at (a search hit's page).
+ */
+export async function openFromLibrary(id: string, { page }: { page?: number } = {}): Promise<void> {
   try {
     const record = await libGet(id);
     if (!record) return notify('Book not found in library');
-    const resumePage = record.lastPage || 1;
+    const resumePage = page ?? (record.lastPage || 1);
 
     if (record._shellFs) {
       closeLibrary();

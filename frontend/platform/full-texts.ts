@@ -24,8 +24,14 @@ export function readFullText(libraryId: string): Promise<string | null> {
   return invoke<string | null>('ft_get', { id: libraryId });
 }
 
+/** Stores the text's first 500,000 characters. */
 export async function writeFullText(libraryId: string, text: string): Promise<void> {
   await invoke('ft_put', { id: libraryId, text: fullTextToStore(text) });
+}
+
+/** Stores an open book's text with its whole length, which places search hits found in the kept part. */
+export async function writeBookText(libraryId: string, text: string): Promise<void> {
+  await invoke('ft_put', { id: libraryId, text: fullTextToStore(text), length: text.length });
 }
 
 export async function removeFullText(libraryId: string): Promise<void> {

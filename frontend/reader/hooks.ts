@@ -49,6 +49,8 @@ export interface ReaderHooks {
   showBundleBanner(): void;
   applyGutenbergMeta(): void;
   registerOpenTab(): void;
+  /** Keeps the open library book's text for the search across the library. */
+  storeFullText(): void;
 
   // EPUB: forced book styles after a typography or theme change, and the
   // highlight repaint after a section is laid out.
@@ -66,6 +68,7 @@ export interface ReaderHooks {
   applyTxtHighlights(container: HTMLElement, page: number): void;
   highlightSearchInTxt(query: string): void;
   renderMarginMarks(): void;
+  showTagPrompt(hlId: number): void;
 }
 
 const registered: Partial<ReaderHooks> = {};

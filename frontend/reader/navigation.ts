@@ -279,6 +279,7 @@ export async function updateStatus(): Promise<void> {
   hooks.run('startSession');
   hooks.run('showBundleBanner');
   hooks.run('applyGutenbergMeta');
+  hooks.run('storeFullText');
   const words = await getCachedWordCount().catch(() => 0);
   byId('stat-words').textContent = words > 0 ? `${words.toLocaleString()} words` : '—';
   updateProgress();

@@ -275,6 +275,27 @@ describe('highlights, notes, bookmarks and search', () => {
       const [[, meta]] = (await noteItems(browser)) as [[string, string]];
       expect(meta).toMatch(/^Page 2 · /);
 
+      // The tag prompt follows the highlight; the page's margin shows the mark.
+      await waitFor(browser, async () => (await browser.$('#tag-prompt')).isDisplayed(), 'no tag prompt');
+      await (await browser.$('#tag-input')).setValue('Irony!');
+      await browser.keys('Enter');
+      await waitFor(
+        browser,
+        async () => (await browser.execute(() => document.getElementById('tag-chips')!.textContent)) === '#irony×',
+        'tag not added',
+      );
+      expect(await browser.execute(() => document.querySelector('#notes-list .note-tag')?.textContent)).toBe('#irony');
+      await click(browser, '.tag-prompt-close');
+      await waitFor(
+        browser,
+        async () =>
+          (await browser.execute(() =>
+            [...document.querySelectorAll('.pdf-page-view[data-page="2"] .margin-glyph')].map((g) => `${g.textContent} ${(g as HTMLElement).title}`).join('|'),
+          )) === '● 1 highlight',
+        'no margin mark on page 2',
+      );
+      expect(await browser.execute(() => document.querySelectorAll('.pdf-page-view[data-page="1"] .margin-glyph').length)).toBe(0);
+
       // A passage over two lines keeps the blank between them, and is painted.
       expect(await dragSelect(browser, '.pdf-text-layer[data-page="1"]', 'heading Quick brown')).toBe('heading Quick brown');
       await click(browser, '#sel-toolbar [data-arg="teal"]');
@@ -303,6 +324,20 @@ describe('highlights, notes, bookmarks and search', () => {
         'Page ~1',
         'Page ~2',
       ]);
+
+      // The search across the library also looks in the open document.
+      await browser.keys(['Escape']);
+      await browser.keys(['Control', 'Shift', 'f']);
+      await waitFor(browser, async () => (await browser.$('#xsearch-modal')).isDisplayed(), 'no library search');
+      await (await browser.$('#xsearch-input')).setValue('LAZY');
+      await waitFor(
+        browser,
+        async () => (await browser.execute(() => document.getElementById('xs-status')!.textContent)) === '1 result in 1 book',
+        'no library search result',
+      );
+      expect(await browser.execute(() => [...document.querySelectorAll('#xs-results mark')].map((m) => m.textContent))).toEqual(['lazy', 'lazy']);
+      await browser.keys('Escape');
+      await waitFor(browser, async () => !(await (await browser.$('#xsearch-modal')).isDisplayed()), 'library search not closed');
     });
   });
 });

@@ -76,6 +76,7 @@ describe('keyboard shortcuts as listed', () => {
     '← or ↑': [[{ key: 'ArrowLeft' }, 'prevPage'], [{ key: 'ArrowUp' }, 'prevPage']],
     'Ctrl++': [[{ key: '+', ctrlKey: true }, 'zoomIn'], [{ key: '=', ctrlKey: true }, 'zoomIn']],
     'Ctrl+-': [[{ key: '-', ctrlKey: true }, 'zoomOut']],
+    'Ctrl+Shift+F': [[{ key: 'F', ctrlKey: true, shiftKey: true }, 'openXSearch']],
     'Ctrl+F': [[{ key: 'f', ctrlKey: true }, 'openSearch'], [{ key: 'F', ctrlKey: true }, 'openSearch']],
     'Ctrl+B': [[{ key: 'b', ctrlKey: true }, 'addBookmark']],
     'Ctrl+Shift+H': [[{ key: 'H', ctrlKey: true, shiftKey: true }, 'highlight']],

@@ -23,6 +23,7 @@ const BINDINGS: Binding[] = [
   { matches: (e) => e.key === 'ArrowLeft' || e.key === 'ArrowUp', outsideFields: true, action: 'prevPage', keys: '← or ↑', does: 'Previous page' },
   { matches: (e) => command(e) && (e.key === '=' || e.key === '+'), action: 'zoomIn', keys: 'Ctrl++', does: 'Zoom in (larger text outside PDF)' },
   { matches: (e) => command(e) && (e.key === '-' || e.key === '_'), action: 'zoomOut', keys: 'Ctrl+-', does: 'Zoom out (smaller text outside PDF)' },
+  { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'f', action: 'openXSearch', keys: 'Ctrl+Shift+F', does: 'Search all library books' },
   { matches: (e) => command(e) && e.key.toLowerCase() === 'f', action: 'openSearch', keys: 'Ctrl+F', does: 'Search in the book' },
   { matches: (e) => command(e) && !e.shiftKey && e.key.toLowerCase() === 'b', outsideFields: true, action: 'addBookmark', keys: 'Ctrl+B', does: 'Bookmark this page' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'h', outsideFields: true, action: 'highlight', arg: 'yellow', keys: 'Ctrl+Shift+H', does: 'Highlight the selection' },

@@ -13,6 +13,7 @@
 
 #include "shell/core_context.hpp"
 #include "shell/download_commands.hpp"
+#include "util/read_file.hpp"
 #include "util/atomic_file.hpp"
 #include "util/read_file.hpp"
 

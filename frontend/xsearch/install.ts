@@ -1,0 +1,24 @@
+import './xsearch.css';
+import { writeBookText } from '../platform/full-texts';
+import { registerHooks } from '../reader/hooks';
+import { state } from '../reader/state';
+import { registerActions } from '../shell/actions';
+import { closeXSearch, openXSearch, openXSearchForTag } from './xsearch';
+
+/** The search across every library book. */
+export function install(): void {
+  registerHooks({ storeFullText });
+  registerActions({
+    openXSearch: () => openXSearch(),
+    closeXSearch: () => closeXSearch(),
+    openXSearchForTag: (tag) => {
+      if (tag) openXSearchForTag(tag);
+    },
+  });
+}
+
+/** A failed write only leaves the book out of later searches. */
+function storeFullText(): void {
+  if (!state._libId || !state.fullText) return;
+  writeBookText(state._libId, state.fullText).catch((error) => console.warn('full text not stored:', error));
+}

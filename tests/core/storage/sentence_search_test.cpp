@@ -1,0 +1,139 @@
+#include "storage/sentence_search.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "storage/full_text_store.hpp"
+#include "temp_folder.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::storage {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::vector<std::string> sentences(const std::string& text, const std::string& query, size_t limit = 15) {
+  std::vector<std::string> out;
+  for (const auto& hit : find_sentence_hits(util::utf8_to_utf16(text), util::utf8_to_utf16(query), limit)) {
+    out.push_back(util::utf16_to_utf8(hit.sentence));
+  }
+  return out;
+}
+
+TEST(SentenceSearch, MatchingRule) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string query;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"substring inside a word", "He spoke with a gentle irony that day.", "iron", {"He spoke with a gentle irony that day."}},
+      {"case differs", "THE WHALE WAS WHITE AS SNOW!!", "whale", {"THE WHALE WAS WHITE AS SNOW!!"}},
+      {"query case differs", "the whale was white as snow?", "WhAlE", {"the whale was white as snow?"}},
+      {"sentence shorter than 20 skipped", "A whale is big. The whale swam far away from us.", "whale",
+       {"The whale swam far away from us."}},
+      {"exactly 20 kept", "whale whale whale ab.", "whale", {"whale whale whale ab."}},
+      {"19 skipped", "whale whale whale a.", "whale", {}},
+      {"trimmed, terminators kept", "\n\n   The ship sailed into the fog?!  Next one here.", "fog",
+       {"The ship sailed into the fog?!"}},
+      {"one character ignored", "The whale was white as snow.", "w", {}},
+      {"two characters searched", "The whale was white as snow.", "wh", {"The whale was white as snow."}},
+      {"JavaScript lower-casing of non-ASCII", "ÉCOLE DES BEAUX-ARTS À PARIS.", "école", {"ÉCOLE DES BEAUX-ARTS À PARIS."}},
+      {"no match", "The whale was white as snow.", "ship", {}},
+      {"Kelvin sign lower-cases to k", "The \u212Aelvin scale is used in physics.", "kelvin",
+       {"The \u212Aelvin scale is used in physics."}},
+      {"query with a terminator", "Is it the whale? It is the whale! Yes.", "whale? it", {}},
+      {"query ending a sentence", "It was a white whale indeed! Then more.", "indeed!", {"It was a white whale indeed!"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sentences(c.text, c.query), c.expected) << c.what;
+}
+
+TEST(SentenceSearch, KeepsAtMostTheLimitInTextOrder) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Sentence number " + std::to_string(i) + " has the word. ";
+  const auto hits = sentences(text, "word");
+  ASSERT_EQ(hits.size(), 15u);
+  EXPECT_EQ(hits.front(), "Sentence number 0 has the word.");
+  EXPECT_EQ(hits.back(), "Sentence number 14 has the word.");
+}
+
+TEST(SentenceSearch, PositionsAndRangesCountUtf16Units) {
+  // "𝔄" is two UTF-16 units; "İ" lower-cases to two units ("i̇").
+  const std::string text = "Short one. 𝔄 tale of İron and iron again here.";
+  const auto hits = find_sentence_hits(util::utf8_to_utf16(text), u"iron", 15);
+  ASSERT_EQ(hits.size(), 1u);
+  const auto& hit = hits[0];
+  EXPECT_EQ(hit.position, 11u);
+  EXPECT_EQ(util::utf16_to_utf8(hit.sentence), "𝔄 tale of İron and iron again here.");
+  // "İron" lower-cases to "i̇ron", which does not contain "iron"; only the
+  // plain word is marked.
+  ASSERT_EQ(hit.ranges.size(), 1u);
+  EXPECT_EQ(hit.sentence.substr(hit.ranges[0].start, hit.ranges[0].length), u"iron");
+
+  const auto both = find_sentence_hits(u"Iron and IRON and iron are all here.", u"iron", 15);
+  ASSERT_EQ(both.size(), 1u);
+  EXPECT_EQ(both[0].ranges.size(), 3u);
+  EXPECT_EQ(both[0].ranges[1].start, 9u);
+}
+
+class SentenceSearchStoreTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> ids_found(const std::string& query, const std::vector<std::string>& ids) {
+    std::vector<std::string> out;
+    for (const auto& book : texts_.sentence_search(query, ids, 15)) out.push_back(book.id);
+    return out;
+  }
+
+  testing::TempFolder folder_;
+  LibraryDatabase database_{folder_.path() / "pelio.db"};
+  FullTextStore texts_{database_};
+};
+
+TEST_F(SentenceSearchStoreTest, IndexNarrowsWithoutLosingSubstrings) {
+  texts_.put("a", "He spoke with a gentle irony that day.");
+  texts_.put("b", "The environment was warm and pleasant.");
+  texts_.put("c", "Nothing of interest is written here at all.");
+  texts_.put("gone", "A removed book that spoke of irony too.");
+  const std::vector<std::string> library = {"c", "b", "a"};
+  EXPECT_THAT(ids_found("iron", library), ElementsAre("b", "a")) << "library order, substring inside words";
+  EXPECT_THAT(ids_found("IRONY", library), ElementsAre("a"));
+  EXPECT_THAT(ids_found("ir", library), ElementsAre("b", "a")) << "too short for the index, still found";
+  EXPECT_THAT(ids_found("\"irony", library), IsEmpty()) << "quotes are text, not syntax";
+  EXPECT_THAT(ids_found("i", library), IsEmpty());
+
+  texts_.put("a", "Now it speaks of something else entirely.");
+  EXPECT_THAT(ids_found("iron", library), ElementsAre("b")) << "replaced text leaves the index";
+  texts_.remove("b");
+  EXPECT_THAT(ids_found("iron", library), IsEmpty());
+}
+
+TEST_F(SentenceSearchStoreTest, HitInACutTextIsPlacedByTheWholeLength) {
+  // 1,000,000 characters, of which the first 500,000 are kept; the only
+  // hit starts at character 400,000.
+  const std::string filler = repeat("abcdefghij", 39'999) + "xxxxxxxx.";
+  std::string stored = filler + " A lonely albatross flew over the ship.";
+  const size_t hit_at = util::utf16_length(filler) + 1;
+  ASSERT_EQ(hit_at, 400'000u);
+  stored += repeat("z", static_cast<int>(500'000 - stored.size()));
+  texts_.put("long", stored, 1'000'000);
+
+  const auto books = texts_.sentence_search("albatross", {"long"}, 15);
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_EQ(books[0].length, 1'000'000u);
+  ASSERT_EQ(books[0].hits.size(), 1u);
+  EXPECT_EQ(books[0].hits[0].position, 400'000u);
+
+  texts_.put("short", "A lonely albatross flew over the ship.");
+  EXPECT_EQ(texts_.sentence_search("albatross", {"short"}, 15).at(0).length, 38u) << "own length by default";
+}
+
+}  // namespace
+}  // namespace pelio::storage
