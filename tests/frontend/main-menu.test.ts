@@ -77,6 +77,7 @@ describe('keyboard shortcuts as listed', () => {
     'Ctrl++': [[{ key: '+', ctrlKey: true }, 'zoomIn'], [{ key: '=', ctrlKey: true }, 'zoomIn']],
     'Ctrl+-': [[{ key: '-', ctrlKey: true }, 'zoomOut']],
     'Ctrl+F': [[{ key: 'f', ctrlKey: true }, 'openSearch'], [{ key: 'F', ctrlKey: true }, 'openSearch']],
+    'Ctrl+P': [[{ key: 'p', ctrlKey: true }, 'printBook']],
     'Ctrl+B': [[{ key: 'b', ctrlKey: true }, 'addBookmark']],
     'Ctrl+Shift+H': [[{ key: 'H', ctrlKey: true, shiftKey: true }, 'highlight']],
     'Ctrl+Shift+N': [[{ key: 'N', ctrlKey: true, shiftKey: true }, 'addNote']],
