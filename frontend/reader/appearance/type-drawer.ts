@@ -81,11 +81,12 @@ function joinRow(): HTMLElement {
   return label;
 }
 
-let built = false;
+/** Built once, on first opening. */
+const isBuilt = () => document.getElementById('font-family-row') !== null;
 
 /** Shows the current values on every control of the drawer. */
 export function refreshDrawer(): void {
-  if (!built) return;
+  if (!isBuilt()) return;
   for (const spec of SLIDERS) {
     const value = spec.value();
     byId<HTMLInputElement>(`${spec.id}-slider`).value = String(value);
@@ -103,7 +104,6 @@ function build(drawer: HTMLElement): void {
   drawer.setAttribute('role', 'group');
   drawer.setAttribute('aria-label', 'Typography');
   drawer.append(familyRow(), ...SLIDERS.map(sliderRow), joinRow(), themeRow());
-  built = true;
 }
 
 let onOutside: ((event: MouseEvent) => void) | null = null;
@@ -122,7 +122,7 @@ export function isTypeDrawerOpen(): boolean {
 export function toggleTypeDrawer(open = !isTypeDrawerOpen()): void {
   if (!open) return closeTypeDrawer();
   const drawer = byId('type-drawer');
-  if (!built) build(drawer);
+  if (!isBuilt()) build(drawer);
   refreshDrawer();
   setShown(drawer, true);
   byId('type-drawer-btn').setAttribute('aria-pressed', 'true');

@@ -41,7 +41,8 @@ export const SHORTCUTS: readonly { keys: string; does: string }[] = [
 function keyTakingControlFocused(): boolean {
   const focused = document.activeElement as HTMLElement | null;
   if (!focused) return false;
-  if (focused.isContentEditable || focused instanceof HTMLTextAreaElement || focused instanceof HTMLSelectElement) return true;
+  if (focused.isContentEditable || focused.closest('[contenteditable]:not([contenteditable="false"])')) return true;
+  if (focused instanceof HTMLTextAreaElement || focused instanceof HTMLSelectElement) return true;
   return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'submit'].includes(focused.type);
 }
 
