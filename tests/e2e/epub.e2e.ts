@@ -439,6 +439,51 @@ describe('EPUB documents', () => {
     expect(await browser.getUrl()).toBe('pelio://app/index.html');
   });
 
+  it('dresses frame and book in the chosen theme; Read enters reading mode and Escape in the book leaves it', async () => {
+    await showPage(3);
+    const colours = () =>
+      browser.execute(() => {
+        type Renderer = { getContents(): { doc: Document }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        const doc = view?.renderer?.getContents()[0]?.doc;
+        const paragraph = doc?.getElementById('first');
+        const frame = getComputedStyle(document.getElementById('header')!);
+        return {
+          frame: [frame.backgroundColor, frame.color],
+          book: doc && paragraph ? [doc.defaultView!.getComputedStyle(doc.body).backgroundColor, doc.defaultView!.getComputedStyle(paragraph).color] : null,
+        };
+      });
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+    for (const [theme, paper, ink] of [
+      ['sepia', 'rgb(245, 237, 216)', 'rgb(42, 32, 24)'],
+      ['dark', 'rgb(24, 22, 15)', 'rgb(240, 237, 230)'],
+      ['light', 'rgb(250, 248, 244)', 'rgb(26, 24, 20)'],
+    ] as const) {
+      await browser.execute((name) => document.querySelector<HTMLElement>(`[data-theme-swatch="${name}"]`)!.click(), theme);
+      await browser.waitUntil(async () => (await colours()).book?.[0] === paper, { timeout: 5_000, timeoutMsg: `${theme} did not reach the book` });
+      expect(await colours()).toEqual({ frame: [paper, ink], book: [paper, ink] });
+      if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, `theme-${theme}.png`));
+    }
+    expect(await pageValue()).toBe('3');
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+
+    await browser.execute(() => document.getElementById('reading-mode-btn')!.click());
+    const reading = () =>
+      browser.execute(() => ({
+        on: document.body.classList.contains('reading-mode'),
+        header: getComputedStyle(document.getElementById('header')!).display,
+        strip: Array.from(document.querySelectorAll('#reading-strip .strip-chapter.active'), (tab) => tab.textContent),
+      }));
+    await browser.waitUntil(async () => (await reading()).strip.length === 1, { timeout: 5_000, timeoutMsg: 'no chapter marked in the strip' });
+    expect(await reading()).toEqual({ on: true, header: 'none', strip: ['Part 3: The Long…'] });
+    if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, 'reading-mode.png'));
+    const spot = await boxInBook('first', 6, 60);
+    xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await reading()).on, { timeout: 5_000, timeoutMsg: 'Escape in the book did not leave reading mode' });
+    expect((await reading()).header).toBe('flex');
+  });
+
   it('lets the book go when the reader resets for another document', async () => {
     const bookUrl = (await shownSection())?.url ?? '';
     const entry = bookUrl.replace(/OEBPS\/.*$/, 'mimetype');
