@@ -239,3 +239,17 @@ describe('keys', () => {
     expect(state.readingMode).toBe(false);
   });
 });
+
+describe('side columns', () => {
+  it('mark their buttons pressed while open and stay collapsed in reading mode', async () => {
+    const { toggleSidebar } = await import('../../frontend/shell/side-columns');
+    toggleSidebar(false);
+    expect(document.getElementById('hamburger-btn')!.getAttribute('aria-pressed')).toBe('false');
+    toggleReadingMode(true);
+    toggleSidebar(true);
+    expect(document.getElementById('hamburger-btn')!.getAttribute('aria-pressed')).toBe('true');
+    expect(document.getElementById('sidebar')!.classList.contains('collapsed')).toBe(true);
+    toggleReadingMode(false);
+    expect(document.getElementById('sidebar')!.classList.contains('collapsed')).toBe(false);
+  });
+});

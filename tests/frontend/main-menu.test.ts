@@ -84,7 +84,8 @@ describe('keyboard shortcuts as listed', () => {
   };
 
   it('lists exactly the bound keys', () => {
-    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => keys !== 'Esc')).toEqual(Object.keys(pressed));
+    // Escape belongs to whichever layer is on top, F11 to the window.
+    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => !['Esc', 'F11'].includes(keys))).toEqual(Object.keys(pressed));
   });
 
   it.each(Object.entries(pressed).flatMap(([keys, presses]) => presses.map(([init, action]) => [keys, init, action] as const)))(

@@ -35,6 +35,7 @@ const BINDINGS: Binding[] = [
 export const SHORTCUTS: readonly { keys: string; does: string }[] = [
   ...BINDINGS.map(({ keys, does }) => ({ keys, does })),
   { keys: 'Esc', does: 'Close the menu, the search box or a dialog; leave reading mode' },
+  { keys: 'F11', does: 'Full screen' },
 ];
 
 /** A control that uses the arrow keys itself: a text field, a slider, a list to choose from. */
