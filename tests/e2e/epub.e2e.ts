@@ -778,3 +778,81 @@ describe('Vertical EPUB documents', () => {
     }
   });
 });
+
+describe('a long EPUB section restyled', () => {
+  const PARAGRAPHS = 120;
+  const paragraph = (n: number) =>
+    `<p id="p${n}">Paragraph ${n}. The tide came in over the flats and the keeper wrote the hour of it in the log, as he had every night for thirty years, in the same brown ink.</p>`;
+
+  beforeAll(async () => {
+    const body = Array.from({ length: PARAGRAPHS }, (_, i) => paragraph(i + 1)).join('\n');
+    const path = join(driver.files, 'tide_log.epub');
+    writeFileSync(
+      path,
+      packageEpub({
+        title: 'The Tide Log',
+        language: 'en',
+        labels: ['The Log'],
+        items: [
+          {
+            id: 'log',
+            href: 'log.xhtml',
+            type: 'application/xhtml+xml',
+            spine: '',
+            content: `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>The Log</title></head><body><h1>The Log</h1>${body}</body></html>`,
+          },
+        ],
+      }),
+    );
+    browser = await driver.launch([path], { width: 1300, height: 900 });
+    await browser.waitUntil(async () => (await text('book-title')) === 'The Tide Log', { timeout: 20_000 });
+  });
+  afterAll(() => browser?.deleteSession());
+
+  /** The first paragraph whose bottom is below the top of the reading area. */
+  const topParagraph = () =>
+    browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      const doc = view?.renderer?.getContents()[0]?.doc;
+      const frame = doc?.defaultView?.frameElement;
+      if (!view || !doc || !frame) return null;
+      const top = view.getBoundingClientRect().top - frame.getBoundingClientRect().top;
+      return Array.from(doc.querySelectorAll('p')).find((p) => p.getBoundingClientRect().bottom > top + 4)?.id ?? null;
+    });
+
+  it('keeps the paragraph at the top when the line height changes', async () => {
+    await browser.waitUntil(async () => (await topParagraph()) !== null, { timeout: 10_000 });
+    await browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      view?.renderer?.getContents()[0]?.doc.getElementById('p60')?.scrollIntoView({ block: 'start' });
+    });
+    await browser.waitUntil(async () => ['p59', 'p60', 'p61'].includes((await topParagraph()) ?? ''), {
+      timeout: 5_000,
+      timeoutMsg: 'could not scroll to the sixtieth paragraph',
+    });
+    const before = await topParagraph();
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+    await browser.execute(() => {
+      const slider = document.getElementById('line-height-slider') as HTMLInputElement;
+      slider.value = '2.2';
+      slider.dispatchEvent(new Event('input'));
+    });
+    await browser.waitUntil(
+      async () =>
+        browser.execute(() => {
+          type Renderer = { getContents(): { doc: Document }[] };
+          const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+          const doc = view?.renderer?.getContents()[0]?.doc;
+          return doc ? doc.defaultView!.getComputedStyle(doc.body).lineHeight : '';
+        }).then((height) => height.startsWith('37')),
+      { timeout: 5_000, timeoutMsg: 'the new line height did not reach the book' },
+    );
+    await browser
+      .waitUntil(async () => (await topParagraph()) === before, { timeout: 5_000 })
+      .catch(() => undefined);
+    expect(await topParagraph()).toBe(before);
+  });
+});

@@ -1,7 +1,8 @@
 import type { View } from 'foliate-js/view.js';
 import { sectionAskedFor } from '../epub/section-turns';
 import { liveSession } from '../epub/session';
-import { applyEpubStyles } from '../epub/theme';
+import { reflowRenderer } from '../epub/page-layout';
+import { applyEpubStyles, liveDocuments } from '../epub/theme';
 import { rerenderCurrentPage } from '../navigation';
 import { state } from '../state';
 
@@ -11,29 +12,52 @@ const TEXT_PAGE_TYPES = new Set(['txt', 'docx', 'mobi', 'fb2']);
 export const EPUB_REDISPLAY_MS = 50;
 export const TEXT_RERENDER_MS = 30;
 
-const startCfi = (view: View): string | null => view.lastLocation?.cfi ?? null;
 const sectionOf = (view: View): number | null => view.lastLocation?.section?.current ?? null;
 
-let redisplayTimer: ReturnType<typeof setTimeout> | null = null;
+const BLOCKS = 'p, h1, h2, h3, h4, h5, h6, li, blockquote, pre, figure, img, table, hr';
+
+/** The first block of the shown section that reaches below the top of the reading area. */
+function topBlock(view: View): Element | null {
+  const doc = liveDocuments(view)[0];
+  const frame = doc?.defaultView?.frameElement;
+  if (!doc?.body || !frame) return null;
+  const top = view.getBoundingClientRect().top - frame.getBoundingClientRect().top;
+  for (const block of Array.from(doc.body.querySelectorAll(BLOCKS))) {
+    if (block.getBoundingClientRect().bottom > top + 1) return block;
+  }
+  return null;
+}
 
 /**
- * Redraws an EPUB at the place it showed when the style changed. A newer
- * change replaces the pending redisplay, and a reader who moved on in the
- * meantime is left where they went.
+ * Restyles the book and keeps the block that was at the top there: the
+ * renderer is told to hold that place through the relayouts the new rules
+ * cause (it would otherwise return to the place it recorded after the last
+ * scroll, which lags behind the reader). A reader who turned to another
+ * section meanwhile is left there.
  */
-function redisplayEpubLater(view: View, place: { cfi: string | null; section: number | null }): void {
-  const { cfi, section } = place;
+function restyleEpub(view: View): void {
+  const block = topBlock(view);
+  const section = sectionOf(view);
+  const renderer = reflowRenderer(view);
+  const hold = () => {
+    const session = liveSession();
+    if (!renderer || !block?.isConnected || !session || session.view !== view) return;
+    if (sectionOf(view) !== section || sectionAskedFor(session) !== null) return;
+    const range = block.ownerDocument.createRange();
+    range.selectNodeContents(block);
+    range.collapse(true);
+    void renderer.scrollToAnchor(range).catch((error: unknown) => console.error('keeping the place failed:', error));
+  };
+  hold();
+  applyEpubStyles(view);
   if (redisplayTimer) clearTimeout(redisplayTimer);
   redisplayTimer = setTimeout(() => {
     redisplayTimer = null;
-    const session = liveSession();
-    // The relayout itself may shift the location inside the section; another section, or a turn
-    // under way, is the reader's own move.
-    if (!cfi || !session || session.view !== view || sectionOf(view) !== section) return;
-    if (sectionAskedFor(session) !== null) return;
-    void Promise.resolve(view.goTo(cfi)).catch((error) => console.error('EPUB redisplay failed:', error));
+    hold();
   }, EPUB_REDISPLAY_MS);
 }
+
+let redisplayTimer: ReturnType<typeof setTimeout> | null = null;
 
 /** The part of the page a text page shows at its top, as a fraction of the page, to come back to. */
 function textPlace(): number {
@@ -57,10 +81,7 @@ function rerenderTextPageKeepingPlace(): void {
 export function applyTypographyChange(): void {
   const view = liveSession()?.view;
   if (state.fileType === 'epub' && view) {
-    const place = { cfi: startCfi(view), section: sectionOf(view) };
-    applyEpubStyles(view);
-    // Relayout of the section may leave it elsewhere; come back to where the reader was.
-    redisplayEpubLater(view, place);
+    restyleEpub(view);
     return;
   }
   if (state.fileType && TEXT_PAGE_TYPES.has(state.fileType)) rerenderTextPageKeepingPlace();
@@ -72,9 +93,7 @@ let textTimer: ReturnType<typeof setTimeout> | null = null;
 export function applyThemeChange(): void {
   const view = liveSession()?.view;
   if (state.fileType === 'epub' && view) {
-    const place = { cfi: startCfi(view), section: sectionOf(view) };
-    applyEpubStyles(view);
-    redisplayEpubLater(view, place);
+    restyleEpub(view);
     return;
   }
   if (state.fileType && TEXT_PAGE_TYPES.has(state.fileType)) {
