@@ -58,6 +58,16 @@ function restyleEpub(view: View): void {
 }
 
 let redisplayTimer: ReturnType<typeof setTimeout> | null = null;
+let restyleFrame: number | null = null;
+
+/** Restyles once per display frame: a slider drag's later values overtake the earlier ones. */
+function restyleEpubSoon(view: View): void {
+  if (restyleFrame !== null) return;
+  restyleFrame = requestAnimationFrame(() => {
+    restyleFrame = null;
+    if (liveSession()?.view === view) restyleEpub(view);
+  });
+}
 
 /** The part of the page a text page shows at its top, as a fraction of the page, to come back to. */
 function textPlace(): number {
@@ -81,7 +91,7 @@ function rerenderTextPageKeepingPlace(): void {
 export function applyTypographyChange(): void {
   const view = liveSession()?.view;
   if (state.fileType === 'epub' && view) {
-    restyleEpub(view);
+    restyleEpubSoon(view);
     return;
   }
   if (state.fileType && TEXT_PAGE_TYPES.has(state.fileType)) rerenderTextPageKeepingPlace();
@@ -93,7 +103,7 @@ let textTimer: ReturnType<typeof setTimeout> | null = null;
 export function applyThemeChange(): void {
   const view = liveSession()?.view;
   if (state.fileType === 'epub' && view) {
-    restyleEpub(view);
+    restyleEpubSoon(view);
     return;
   }
   if (state.fileType && TEXT_PAGE_TYPES.has(state.fileType)) {
