@@ -102,11 +102,48 @@ async function epubTimes(start) {
     });
     next.push(ms);
   }
+  // Five font-size changes in a row, as a slider drag makes them: time until
+  // the section on screen shows the last size, against one section display.
+  const sizes = [];
+  const sectionShown = [];
+  for (let i = 0; i < 3; i++) {
+    sectionShown.push(await browser.executeAsync((done) => {
+      const view = document.querySelector('foliate-view');
+      const shown = () => view?.renderer?.getContents()[0];
+      const from = shown()?.index;
+      const t = performance.now();
+      document.getElementById('next-btn').click();
+      const watch = () => {
+        const now = shown();
+        if (now && now.index !== from && now.doc.body?.getBoundingClientRect().height > 0) done(performance.now() - t);
+        else requestAnimationFrame(watch);
+      };
+      watch();
+    }));
+  }
+  for (let i = 0; i < 3; i++) {
+    sizes.push(await browser.executeAsync((last, done) => {
+      const slider = () => document.getElementById('font-size-slider');
+      if (!slider()) document.getElementById('type-drawer-btn').click();
+      const shownSize = () => {
+        const view = document.querySelector('foliate-view');
+        const doc = view?.renderer?.getContents()[0]?.doc;
+        return doc ? doc.defaultView.getComputedStyle(doc.body).fontSize : '';
+      };
+      const t = performance.now();
+      for (let size = last - 4; size <= last; size++) {
+        slider().value = String(size);
+        slider().dispatchEvent(new Event('input'));
+      }
+      const watch = () => (shownSize() === `${last}px` ? done(performance.now() - t) : requestAnimationFrame(watch));
+      watch();
+    }, i % 2 === 0 ? 22 : 17));
+  }
   const steps = await browser.execute(() =>
     performance.getEntriesByType('mark').filter((mark) => mark.name.startsWith('epub:')).map((mark) => [mark.name, mark.startTime]));
   await browser.deleteSession();
   if (process.env.BENCH_EPUB_STEPS) console.log(`epub open steps (ms since the page started): ${steps.map(([name, at]) => `${name.slice(5)} ${at.toFixed(0)}`).join(', ')}`);
-  return { firstDisplay: firstDisplay - start, wholeOpen: wholeOpen - start, next: median(next), openAgain: median(again) };
+  return { firstDisplay: firstDisplay - start, wholeOpen: wholeOpen - start, next: median(next), openAgain: median(again), fontSizes: median(sizes), sectionShown: median(sectionShown) };
 }
 
 try {
@@ -120,6 +157,7 @@ try {
   if (page !== null) console.log(`pdf page 1 re-drawn after a zoom step and shown in the window: ours ${seconds(page).toFixed(3)} s, peer mutool draw ${mutool.toFixed(3)} s, ratio ${(seconds(page) / mutool).toFixed(2)} (goal <= 1.5)`);
   console.log(`epub (50 sections of 20 KB) open to first display: ${seconds(epub.firstDisplay).toFixed(3)} s after the reader's own start`);
   console.log(`epub next section shown: ${epub.next.toFixed(0)} ms (median of 5)`);
+  console.log(`epub font size changed five times: last size shown after ${epub.fontSizes.toFixed(0)} ms (median of 3), ratio to one section display (${epub.sectionShown.toFixed(0)} ms) ${(epub.fontSizes / epub.sectionShown).toFixed(2)} (goal <= 2)`);
   console.log(`epub whole open (display, contents, text) in the running reader: ours ${seconds(epub.openAgain).toFixed(3)} s (median of ${OPENS_AGAIN}), peer pandoc -t plain ${pandoc.toFixed(3)} s, ratio ${(seconds(epub.openAgain) / pandoc).toFixed(3)} (goal <= 0.1)`);
   console.log(`epub whole open from the command line, after the reader's own start: ours ${seconds(epub.wholeOpen).toFixed(3)} s, ratio ${(seconds(epub.wholeOpen) / pandoc).toFixed(3)}`);
 } finally {

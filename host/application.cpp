@@ -140,6 +140,22 @@ void Application::on_activate(GApplication*, gpointer self) {
   app->present_window();
 }
 
+namespace {
+
+// F11 toggles full screen before the page sees the key.
+gboolean toggle_full_screen_on_f11(GtkWidget* window, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_F11) return FALSE;
+  GdkWindow* surface = gtk_widget_get_window(window);
+  const bool full = surface != nullptr && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (full)
+    gtk_window_unfullscreen(GTK_WINDOW(window));
+  else
+    gtk_window_fullscreen(GTK_WINDOW(window));
+  return TRUE;
+}
+
+}  // namespace
+
 void Application::create_window() {
   WebViewOptions options;
   options.automation = automation_;
@@ -165,6 +181,7 @@ void Application::create_window() {
   gtk_window_set_title(GTK_WINDOW(window_), "Pelio");
   gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(toggle_full_screen_on_f11), nullptr);
   g_signal_connect_swapped(view_, "close", G_CALLBACK(+[](Application* app) { app->close_after_page(); }), this);
   g_signal_connect_swapped(window_, "delete-event", G_CALLBACK(+[](Application* app) -> gboolean {
                              app->close_after_page();

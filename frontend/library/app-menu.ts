@@ -1,4 +1,4 @@
-import { HL_STYLES, readCoverMode, readDefaultStorage, readHlStyle, writeSetting, SETTING } from '../platform/setting-keys';
+import { HL_STYLES, readCoverMode, readReadingStrip, readDefaultStorage, readHlStyle, writeSetting, SETTING } from '../platform/setting-keys';
 import type { StorageMode } from '../platform/storage';
 import type { CoverMode } from '../platform/setting-keys';
 import { state } from '../reader/state';
@@ -61,7 +61,14 @@ function buildMenu(menu: HTMLElement): void {
     runAction('downloadCurrentFile');
   });
   menu.append(
-    section('Appearance', element('div', 'menu-theme-label')),
+    section(
+      'Appearance',
+      menuButton('Theme: Light', 'menu-theme', () => runAction('cycleThemeFromMenu')),
+      choiceRow('Reading strip', [
+        ['strip-on-btn', 'On', () => runAction('setReadingStrip', 'on')],
+        ['strip-off-btn', 'Off', () => runAction('setReadingStrip', 'off')],
+      ]),
+    ),
     section('Book', saveRow, downloadRow, storageRow),
     section(
       'Library',
@@ -133,7 +140,16 @@ export function updateMenuState(): void {
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
   byId<HTMLButtonElement>('menu-download-file').disabled = !open;
-  byId('app-menu').querySelector('.menu-theme-label')!.textContent = THEME_LABELS[state.theme ?? 'light'];
+  byId('menu-theme').textContent = THEME_LABELS[state.theme ?? 'light'];
+  markReadingStrip();
+}
+
+function markReadingStrip(): void {
+  const on = readReadingStrip();
+  for (const [id, pressed] of [['strip-on-btn', on], ['strip-off-btn', !on]] as const) {
+    byId(id).classList.toggle('active', pressed);
+    byId(id).setAttribute('aria-pressed', String(pressed));
+  }
 }
 
 export function getDefaultStorage(): StorageMode {

@@ -1,4 +1,5 @@
 import { hooks } from '../reader/hooks';
+import { clampFontSize, clampLineHeight, clampMaxWidth, knownFamily } from '../reader/appearance/typography-values';
 import { state, type Theme } from '../reader/state';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
@@ -88,10 +89,11 @@ export function loadPersisted(): RestoredSettings {
   state.highlights = readList(SETTING.highlights);
   state.bookmarks = readList(SETTING.bookmarks);
 
-  state.fontSize = readNumber(SETTING.fontSize, DEFAULTS.fontSize);
-  state.lineHeight = readNumber(SETTING.lineHeight, DEFAULTS.lineHeight);
-  state.maxWidth = readNumber(SETTING.maxWidth, DEFAULTS.maxWidth);
-  state.fontFamily = readFontFamily();
+  // Values from an older version or a hand-edited file are brought back into the controls' ranges.
+  state.fontSize = clampFontSize(readNumber(SETTING.fontSize, DEFAULTS.fontSize));
+  state.lineHeight = clampLineHeight(readNumber(SETTING.lineHeight, DEFAULTS.lineHeight));
+  state.maxWidth = clampMaxWidth(readNumber(SETTING.maxWidth, DEFAULTS.maxWidth));
+  state.fontFamily = knownFamily(readFontFamily());
 
   state.theme = readTheme();
   applyThemeAttribute(state.theme);

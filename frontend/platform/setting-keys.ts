@@ -18,6 +18,7 @@ export const SETTING = {
   fontFamily: 'pelio_font_family',
   lineHeight: 'pelio_line_height',
   maxWidth: 'pelio_max_width',
+  joinLines: 'pelio_join_lines',
   ttsVoice: 'pelio_tts_voice',
   readingList: 'pelio_reading_list',
   folders: 'pelio_folders',

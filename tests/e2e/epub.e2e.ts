@@ -439,6 +439,51 @@ describe('EPUB documents', () => {
     expect(await browser.getUrl()).toBe('pelio://app/index.html');
   });
 
+  it('dresses frame and book in the chosen theme; Read enters reading mode and Escape in the book leaves it', async () => {
+    await showPage(3);
+    const colours = () =>
+      browser.execute(() => {
+        type Renderer = { getContents(): { doc: Document }[] };
+        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+        const doc = view?.renderer?.getContents()[0]?.doc;
+        const paragraph = doc?.getElementById('first');
+        const frame = getComputedStyle(document.getElementById('header')!);
+        return {
+          frame: [frame.backgroundColor, frame.color],
+          book: doc && paragraph ? [doc.defaultView!.getComputedStyle(doc.body).backgroundColor, doc.defaultView!.getComputedStyle(paragraph).color] : null,
+        };
+      });
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+    for (const [theme, paper, ink] of [
+      ['sepia', 'rgb(245, 237, 216)', 'rgb(42, 32, 24)'],
+      ['dark', 'rgb(24, 22, 15)', 'rgb(240, 237, 230)'],
+      ['light', 'rgb(250, 248, 244)', 'rgb(26, 24, 20)'],
+    ] as const) {
+      await browser.execute((name) => document.querySelector<HTMLElement>(`[data-theme-swatch="${name}"]`)!.click(), theme);
+      await browser.waitUntil(async () => (await colours()).book?.[0] === paper, { timeout: 5_000, timeoutMsg: `${theme} did not reach the book` });
+      expect(await colours()).toEqual({ frame: [paper, ink], book: [paper, ink] });
+      if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, `theme-${theme}.png`));
+    }
+    expect(await pageValue()).toBe('3');
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+
+    await browser.execute(() => document.getElementById('reading-mode-btn')!.click());
+    const reading = () =>
+      browser.execute(() => ({
+        on: document.body.classList.contains('reading-mode'),
+        header: getComputedStyle(document.getElementById('header')!).display,
+        strip: Array.from(document.querySelectorAll('#reading-strip .strip-chapter.active'), (tab) => tab.textContent),
+      }));
+    await browser.waitUntil(async () => (await reading()).strip.length === 1, { timeout: 5_000, timeoutMsg: 'no chapter marked in the strip' });
+    expect(await reading()).toEqual({ on: true, header: 'none', strip: ['Part 3: The Long…'] });
+    if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, 'reading-mode.png'));
+    const spot = await boxInBook('first', 6, 60);
+    xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await reading()).on, { timeout: 5_000, timeoutMsg: 'Escape in the book did not leave reading mode' });
+    expect((await reading()).header).toBe('flex');
+  });
+
   it('lets the book go when the reader resets for another document', async () => {
     const bookUrl = (await shownSection())?.url ?? '';
     const entry = bookUrl.replace(/OEBPS\/.*$/, 'mimetype');
@@ -731,5 +776,83 @@ describe('Vertical EPUB documents', () => {
       expect(ends.first.x).toBeGreaterThan(shown.area.left);
       expect(ends.first.x).toBeLessThan(shown.area.right);
     }
+  });
+});
+
+describe('a long EPUB section restyled', () => {
+  const PARAGRAPHS = 120;
+  const paragraph = (n: number) =>
+    `<p id="p${n}">Paragraph ${n}. The tide came in over the flats and the keeper wrote the hour of it in the log, as he had every night for thirty years, in the same brown ink.</p>`;
+
+  beforeAll(async () => {
+    const body = Array.from({ length: PARAGRAPHS }, (_, i) => paragraph(i + 1)).join('\n');
+    const path = join(driver.files, 'tide_log.epub');
+    writeFileSync(
+      path,
+      packageEpub({
+        title: 'The Tide Log',
+        language: 'en',
+        labels: ['The Log'],
+        items: [
+          {
+            id: 'log',
+            href: 'log.xhtml',
+            type: 'application/xhtml+xml',
+            spine: '',
+            content: `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>The Log</title></head><body><h1>The Log</h1>${body}</body></html>`,
+          },
+        ],
+      }),
+    );
+    browser = await driver.launch([path], { width: 1300, height: 900 });
+    await browser.waitUntil(async () => (await text('book-title')) === 'The Tide Log', { timeout: 20_000 });
+  });
+  afterAll(() => browser?.deleteSession());
+
+  /** The first paragraph whose bottom is below the top of the reading area. */
+  const topParagraph = () =>
+    browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      const doc = view?.renderer?.getContents()[0]?.doc;
+      const frame = doc?.defaultView?.frameElement;
+      if (!view || !doc || !frame) return null;
+      const top = view.getBoundingClientRect().top - frame.getBoundingClientRect().top;
+      return Array.from(doc.querySelectorAll('p')).find((p) => p.getBoundingClientRect().bottom > top + 4)?.id ?? null;
+    });
+
+  it('keeps the paragraph at the top when the line height changes', async () => {
+    await browser.waitUntil(async () => (await topParagraph()) !== null, { timeout: 10_000 });
+    await browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+      view?.renderer?.getContents()[0]?.doc.getElementById('p60')?.scrollIntoView({ block: 'start' });
+    });
+    await browser.waitUntil(async () => ['p59', 'p60', 'p61'].includes((await topParagraph()) ?? ''), {
+      timeout: 5_000,
+      timeoutMsg: 'could not scroll to the sixtieth paragraph',
+    });
+    const before = await topParagraph();
+    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
+    await browser.execute(() => {
+      const slider = document.getElementById('line-height-slider') as HTMLInputElement;
+      slider.value = '2.2';
+      slider.dispatchEvent(new Event('input'));
+    });
+    await browser.waitUntil(
+      async () =>
+        browser.execute(() => {
+          type Renderer = { getContents(): { doc: Document }[] };
+          const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+          const doc = view?.renderer?.getContents()[0]?.doc;
+          return doc ? doc.defaultView!.getComputedStyle(doc.body).lineHeight : '';
+        }).then((height) => height.startsWith('37')),
+      { timeout: 5_000, timeoutMsg: 'the new line height did not reach the book' },
+    );
+    await browser
+      .waitUntil(async () => (await topParagraph()) === before, { timeout: 5_000 })
+      .catch(() => undefined);
+    expect(await topParagraph()).toBe(before);
   });
 });

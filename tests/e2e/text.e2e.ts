@@ -205,6 +205,25 @@ describe('text documents', () => {
       await (await browser.$$('#toc-list .toc-item'))[1]!.click();
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 3');
       expect(await text(browser, '#txt-viewer .txt-page-content')).toContain('chapter two The Storm');
+
+      // Dark: the page is drawn again in the dark palette, still on page 2.
+      const colours = () =>
+        browser.execute(() => {
+          const page = document.querySelector('#txt-viewer .txt-page-content');
+          return page ? [getComputedStyle(document.getElementById('canvas-area')!).backgroundColor, getComputedStyle(page).color] : null;
+        });
+      const pickTheme = (theme: string) =>
+        browser.execute((name) => {
+          document.getElementById('type-drawer-btn')!.click();
+          document.querySelector<HTMLElement>(`[data-theme-swatch="${name}"]`)!.click();
+          document.getElementById('type-drawer-btn')!.click();
+        }, theme);
+      await pickTheme('dark');
+      await browser.waitUntil(async () => (await colours())?.[1] === 'rgb(240, 237, 230)', { timeout: 5_000, timeoutMsg: 'the page is not dark' });
+      expect(await colours()).toEqual(['rgb(32, 30, 23)', 'rgb(240, 237, 230)']);
+      expect(await navLabel(browser)).toBe('Page 2 of 3');
+      await pickTheme('light');
+      await browser.waitUntil(async () => (await colours())?.[1] === 'rgb(26, 24, 20)', { timeout: 5_000 });
     });
   });
 

@@ -78,13 +78,15 @@ describe('keyboard shortcuts as listed', () => {
     'Ctrl+-': [[{ key: '-', ctrlKey: true }, 'zoomOut']],
     'Ctrl+Shift+F': [[{ key: 'F', ctrlKey: true, shiftKey: true }, 'openXSearch']],
     'Ctrl+F': [[{ key: 'f', ctrlKey: true }, 'openSearch'], [{ key: 'F', ctrlKey: true }, 'openSearch']],
+    'Ctrl+P': [[{ key: 'p', ctrlKey: true }, 'printBook']],
     'Ctrl+B': [[{ key: 'b', ctrlKey: true }, 'addBookmark']],
     'Ctrl+Shift+H': [[{ key: 'H', ctrlKey: true, shiftKey: true }, 'highlight']],
     'Ctrl+Shift+N': [[{ key: 'N', ctrlKey: true, shiftKey: true }, 'addNote']],
   };
 
   it('lists exactly the bound keys', () => {
-    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => keys !== 'Esc')).toEqual(Object.keys(pressed));
+    // Escape belongs to whichever layer is on top, F11 to the window.
+    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => !['Esc', 'F11'].includes(keys))).toEqual(Object.keys(pressed));
   });
 
   it.each(Object.entries(pressed).flatMap(([keys, presses]) => presses.map(([init, action]) => [keys, init, action] as const)))(

@@ -44,6 +44,8 @@ describe('loadPersisted', () => {
     ['"yes" strip as on', { pelio_reading_strip: 'yes' }, { readingStrip: true }],
     ['"off" strip as off', { pelio_reading_strip: 'off' }, { readingStrip: false }],
     ['typography numbers and family', { pelio_font_size: '20', pelio_line_height: '1.5', pelio_max_width: '720', pelio_font_family: 'Georgia' }, { fontSize: 20, lineHeight: 1.5, maxWidth: 720, fontFamily: 'Georgia' }],
+    ['typography beyond the controls clamped, an unknown family as Lora', { pelio_font_size: '99', pelio_line_height: '9', pelio_max_width: '10', pelio_font_family: 'Comic "x"' }, { fontSize: 28, lineHeight: 2.2, maxWidth: 480, fontFamily: 'Lora' }],
+    ['typography between steps put on a step', { pelio_font_size: '16.6', pelio_line_height: '1.74', pelio_max_width: '731', pelio_font_family: 'monospace' }, { fontSize: 17, lineHeight: 1.7, maxWidth: 740, fontFamily: 'monospace' }],
     ['numbers that are not positive as defaults', { pelio_font_size: 'big', pelio_line_height: '0', pelio_max_width: '' }, { fontSize: 17, lineHeight: 1.7, maxWidth: 680 }],
     ['a corrupt highlight list as empty, bookmarks still read', { pelio_highlights: '[{"id":', pelio_bookmarks: '[{"id":"b1"}]' }, { highlights: [], bookmarks: [{ id: 'b1' }] }],
     ['a list that is not an array as empty', { pelio_highlights: '{"id":"h1"}' }, { highlights: [] }],

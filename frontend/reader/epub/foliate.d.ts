@@ -60,6 +60,8 @@ declare module 'foliate-js/view.js' {
     prevSection(): Promise<void>;
     nextSection(): Promise<void>;
     setStyles(styles: string | [string, string]): void;
+    /** Makes this the place the renderer keeps on screen through later relayouts, and shows it. */
+    scrollToAnchor(anchor: Range | Element | number, select?: boolean): Promise<void>;
     /** 0-based page of the shown document under the middle of the view, and the document's page count. */
     readonly page: number;
     readonly pages: number;

@@ -1,5 +1,6 @@
 import type { Paginator, View } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
+import { readingFontStack } from '../appearance/typography-values';
 import { state, type Theme } from '../state';
 import { reflowRenderer } from './page-layout';
 import { addReadiumSheets } from './readium-sheets';
@@ -40,11 +41,6 @@ export function getEpubThemeColors(): EpubThemeColors {
   return EPUB_THEME_COLORS[state.theme] ?? EPUB_THEME_COLORS.light;
 }
 
-/** A font family name as a CSS string, whatever characters it holds. */
-function cssString(text: string): string {
-  return `"${text.replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ')}"`;
-}
-
 const finite = (value: number, fallback: number) => (Number.isFinite(value) && value > 0 ? value : fallback);
 
 /** The rules forced into every content document; all important, so they win over the book's own sheets. */
@@ -61,7 +57,7 @@ html, body {
   overflow-x: hidden !important;
 }
 body {
-  font-family: ${cssString(state.fontFamily || 'Lora')}, Georgia, "Times New Roman", serif !important;
+  font-family: ${readingFontStack(state.fontFamily)} !important;
   font-size: ${fontSize}px !important; line-height: ${lineHeight} !important;
   padding: 24px 32px !important; max-width: ${maxWidth}px !important; margin: 0 auto !important;
   -webkit-font-smoothing: antialiased !important; overflow-wrap: break-word !important; word-break: break-word !important;

@@ -1,30 +1,26 @@
-import { SETTING } from '../../platform/setting-keys';
-import { PelioSettings } from '../../platform/settings';
+import { SETTING, writeSetting } from '../../platform/setting-keys';
+import { applyTypographyChange } from '../appearance/restyle';
+import { clampFontSize, FONT_SIZE } from '../appearance/typography-values';
 import { registerHooks } from '../hooks';
-import { rerenderCurrentPage } from '../navigation';
 import { state } from '../state';
 
-export const MIN_FONT_SIZE = 11;
-export const MAX_FONT_SIZE = 28;
+export const MIN_FONT_SIZE = FONT_SIZE.zoomMin;
+export const MAX_FONT_SIZE = FONT_SIZE.zoomMax;
 
 /**
  * The reading font size of reflowable documents: kept in the settings,
- * shown on the typography drawer's slider when it exists, and applied by
- * re-rendering the page on screen.
+ * shown on the typography drawer's slider, and applied to the document on
+ * screen (EPUB content restyled, a text page re-rendered).
  */
 export function setFontSize(size: number): void {
-  const clamped = Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, Math.round(size)));
+  const clamped = clampFontSize(Math.round(size));
   state.fontSize = clamped;
-  try {
-    PelioSettings.set(SETTING.fontSize, String(clamped));
-  } catch (error) {
-    console.error('font size not saved:', error);
-  }
+  writeSetting(SETTING.fontSize, clamped);
   const slider = document.getElementById('font-size-slider') as HTMLInputElement | null;
   if (slider) slider.value = String(clamped);
   const label = document.getElementById('font-size-val');
   if (label) label.textContent = `${clamped}px`;
-  rerenderCurrentPage();
+  applyTypographyChange();
 }
 
 export function install(): void {

@@ -4,6 +4,7 @@ import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../state';
 import type { TextSpan } from './core-results';
 import { applyReadingTypography } from './typography';
+import { joinWrappedLinesOn } from '../appearance/line-joining';
 import './text.css';
 
 /** Delay before the page's highlights, search marks and margin marks are painted. */
@@ -35,17 +36,20 @@ const PARAGRAPH_BREAK = /\n{2,}/;
 
 /**
  * A plain text page as paragraphs: runs of two or more line breaks separate
- * paragraphs, a single line break stays a line break. Text goes in as text.
+ * paragraphs, a single line break stays a line break, or becomes a space when
+ * `joinLines` is set (hard-wrapped texts then reflow). Text goes in as text.
  */
-export function txtPageContent(text: string): DocumentFragment {
+export function txtPageContent(text: string, joinLines = false): DocumentFragment {
   const fragment = document.createDocumentFragment();
   for (const paragraph of text.replace(CRLF_OR_CR, '\n').split(PARAGRAPH_BREAK)) {
     if (!paragraph.trim()) continue;
     const p = document.createElement('p');
-    paragraph.split('\n').forEach((line, index) => {
-      if (index > 0) p.append(document.createElement('br'));
-      p.append(line);
-    });
+    if (joinLines) p.append(paragraph.replace(/[ \t]*\n[ \t]*/g, ' '));
+    else
+      paragraph.split('\n').forEach((line, index) => {
+        if (index > 0) p.append(document.createElement('br'));
+        p.append(line);
+      });
     fragment.append(p);
   }
   return fragment;
@@ -91,7 +95,7 @@ export function renderTxtPage(page: number): void {
   const column = element('article', 'txt-page');
   applyReadingTypography(column);
   const content = element('div', 'txt-page-content reading-content');
-  content.append(pagesAreHtml ? htmlPageContent(pageText) : txtPageContent(pageText));
+  content.append(pagesAreHtml ? htmlPageContent(pageText) : txtPageContent(pageText, joinWrappedLinesOn()));
   column.append(content, txtNavRow(n, count));
 
   const viewer = byId('txt-viewer');

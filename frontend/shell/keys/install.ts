@@ -1,8 +1,9 @@
+import { state } from '../../reader/state';
 import { runAction } from '../actions';
 
 interface Binding {
   matches(event: KeyPress): boolean;
-  /** Only when no text field has the focus. */
+  /** Only when no text field, slider or list has the focus and no view covers the page. */
   outsideFields?: boolean;
   action: string;
   arg?: string;
@@ -25,6 +26,7 @@ const BINDINGS: Binding[] = [
   { matches: (e) => command(e) && (e.key === '-' || e.key === '_'), action: 'zoomOut', keys: 'Ctrl+-', does: 'Zoom out (smaller text outside PDF)' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'f', action: 'openXSearch', keys: 'Ctrl+Shift+F', does: 'Search all library books' },
   { matches: (e) => command(e) && e.key.toLowerCase() === 'f', action: 'openSearch', keys: 'Ctrl+F', does: 'Search in the book' },
+  { matches: (e) => command(e) && e.key.toLowerCase() === 'p', action: 'printBook', keys: 'Ctrl+P', does: 'Print the book' },
   { matches: (e) => command(e) && !e.shiftKey && e.key.toLowerCase() === 'b', outsideFields: true, action: 'addBookmark', keys: 'Ctrl+B', does: 'Bookmark this page' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'h', outsideFields: true, action: 'highlight', arg: 'yellow', keys: 'Ctrl+Shift+H', does: 'Highlight the selection' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'n', outsideFields: true, action: 'addNote', keys: 'Ctrl+Shift+N', does: 'Add a note to the selection' },
@@ -33,14 +35,29 @@ const BINDINGS: Binding[] = [
 /** The bound keys as the help view lists them, in the order above. */
 export const SHORTCUTS: readonly { keys: string; does: string }[] = [
   ...BINDINGS.map(({ keys, does }) => ({ keys, does })),
-  { keys: 'Esc', does: 'Close the menu, the search box or a dialog' },
+  { keys: 'Esc', does: 'Close the menu, the search box or a dialog; leave reading mode' },
+  { keys: 'F11', does: 'Full screen' },
 ];
 
-function textFieldFocused(): boolean {
+/** A control that uses the arrow keys itself: a text field, a slider, a list to choose from. */
+function keyTakingControlFocused(): boolean {
   const focused = document.activeElement as HTMLElement | null;
   if (!focused) return false;
-  if (focused.isContentEditable || focused instanceof HTMLTextAreaElement) return true;
-  return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'range', 'submit'].includes(focused.type);
+  if (focused.isContentEditable || focused.closest('[contenteditable]:not([contenteditable="false"])')) return true;
+  if (focused instanceof HTMLTextAreaElement || focused instanceof HTMLSelectElement) return true;
+  return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'submit'].includes(focused.type);
+}
+
+const shown = (node: Element) =>
+  node.isConnected && !node.closest('.hidden, [hidden]') && getComputedStyle(node).display !== 'none';
+
+/**
+ * Views that cover the page (the library, dialogs, the main menu, the
+ * loading overlay): keys must not act on the page hidden behind them.
+ */
+export function pageCovered(): boolean {
+  const covers = document.querySelectorAll('[aria-modal="true"], .library-modal, #app-menu, #loading-overlay.visible');
+  return Array.from(covers).some(shown);
 }
 
 /** A key press as the bindings read it: from the page, or relayed by the host from a book frame. */
@@ -49,12 +66,27 @@ export type KeyPress = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altK
 /** Runs the binding of a key press; false when no binding applies. */
 export function runKeyBinding(press: KeyPress): boolean {
   const binding = BINDINGS.find((candidate) => candidate.matches(press));
-  if (!binding || (binding.outsideFields && textFieldFocused())) return false;
+  if (!binding || (binding.outsideFields && (keyTakingControlFocused() || pageCovered()))) return false;
   runAction(binding.action, binding.arg);
   return true;
 }
 
+/**
+ * Escape closes the topmost layer only: views that cover the page close
+ * themselves (and stop here); then the typography drawer; then reading mode.
+ */
+function escape(event: KeyboardEvent): void {
+  if (event.defaultPrevented || pageCovered()) return;
+  const drawer = document.getElementById('type-drawer');
+  if (drawer && shown(drawer)) {
+    runAction('toggleTypeDrawer');
+    return;
+  }
+  if (state.readingMode) runAction('toggleReadingMode');
+}
+
 export function handleKey(event: KeyboardEvent): void {
+  if (event.key === 'Escape') return escape(event);
   if (runKeyBinding(event) && (event.ctrlKey || event.metaKey || event.altKey)) event.preventDefault();
 }
 

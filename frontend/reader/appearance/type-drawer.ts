@@ -1,0 +1,137 @@
+import { byId, element, setShown } from '../../shell/dom';
+import { THEMES } from '../../platform/setting-keys';
+import { hooks } from '../hooks';
+import { state } from '../state';
+import { markThemeSwatch, setTheme } from './theme-switch';
+import { markFontOption, setFont, setLineHeight, setMaxWidth } from './typography';
+import { FONT_FAMILIES, FONT_SIZE, LINE_HEIGHT, MAX_WIDTH } from './typography-values';
+import { joinWrappedLinesOn, setJoinWrappedLines } from './line-joining';
+
+interface SliderSpec {
+  id: string;
+  label: string;
+  range: { min: number; max: number; step: number };
+  value: () => number;
+  show: (value: number) => string;
+  set: (value: number) => void;
+}
+
+const SLIDERS: SliderSpec[] = [
+  { id: 'font-size', label: 'Size', range: FONT_SIZE, value: () => state.fontSize, show: (v) => `${v}px`, set: (v) => hooks.run('setFontSize', v) },
+  { id: 'line-height', label: 'Line height', range: LINE_HEIGHT, value: () => state.lineHeight, show: (v) => v.toFixed(1), set: setLineHeight },
+  { id: 'max-width', label: 'Width', range: MAX_WIDTH, value: () => state.maxWidth, show: (v) => `${v}px`, set: setMaxWidth },
+];
+
+function sliderRow(spec: SliderSpec): HTMLElement {
+  const row = element('div', 'drawer-row');
+  const slider = document.createElement('input');
+  slider.type = 'range';
+  slider.id = `${spec.id}-slider`;
+  slider.min = String(spec.range.min);
+  slider.max = String(spec.range.max);
+  slider.step = String(spec.range.step);
+  slider.setAttribute('aria-label', spec.label);
+  const value = element('span', 'drawer-value');
+  value.id = `${spec.id}-val`;
+  slider.addEventListener('input', () => spec.set(Number(slider.value)));
+  row.append(element('span', 'drawer-label', spec.label), slider, value);
+  return row;
+}
+
+function familyRow(): HTMLElement {
+  const row = element('div', 'drawer-row font-family-row');
+  row.id = 'font-family-row';
+  for (const { family, label } of FONT_FAMILIES) {
+    const option = element('button', 'font-option', label) as HTMLButtonElement;
+    option.type = 'button';
+    option.dataset.family = family;
+    option.style.fontFamily = family === 'monospace' ? 'monospace' : `"${family}", serif`;
+    option.addEventListener('click', () => setFont(family));
+    row.append(option);
+  }
+  const hint = element('div', 'font-family-hint hidden', 'PDF text is part of the page image');
+  hint.id = 'font-family-hint';
+  const group = element('div', 'drawer-group');
+  group.append(row, hint);
+  return group;
+}
+
+function themeRow(): HTMLElement {
+  const row = element('div', 'drawer-row theme-row');
+  row.append(element('span', 'drawer-label', 'Theme'));
+  for (const theme of THEMES) {
+    const swatch = element('button', `theme-swatch swatch-${theme}`) as HTMLButtonElement;
+    swatch.type = 'button';
+    swatch.dataset.themeSwatch = theme;
+    swatch.setAttribute('aria-label', `${theme[0]!.toUpperCase()}${theme.slice(1)} theme`);
+    swatch.title = swatch.getAttribute('aria-label') ?? '';
+    swatch.addEventListener('click', () => setTheme(theme));
+    row.append(swatch);
+  }
+  return row;
+}
+
+function joinRow(): HTMLElement {
+  const label = element('label', 'drawer-row drawer-switch');
+  const box = document.createElement('input');
+  box.type = 'checkbox';
+  box.id = 'join-lines-switch';
+  box.addEventListener('change', () => setJoinWrappedLines(box.checked));
+  label.append(box, element('span', '', 'Join wrapped lines'));
+  return label;
+}
+
+/** Built once, on first opening. */
+const isBuilt = () => document.getElementById('font-family-row') !== null;
+
+/** Shows the current values on every control of the drawer. */
+export function refreshDrawer(): void {
+  if (!isBuilt()) return;
+  for (const spec of SLIDERS) {
+    const value = spec.value();
+    byId<HTMLInputElement>(`${spec.id}-slider`).value = String(value);
+    byId(`${spec.id}-val`).textContent = spec.show(value);
+  }
+  const pdf = state.fileType === 'pdf';
+  byId('font-family-row').querySelectorAll('button').forEach((option) => (option.disabled = pdf));
+  setShown(byId('font-family-hint'), pdf);
+  byId<HTMLInputElement>('join-lines-switch').checked = joinWrappedLinesOn();
+  markFontOption();
+  markThemeSwatch();
+}
+
+function build(drawer: HTMLElement): void {
+  drawer.setAttribute('role', 'group');
+  drawer.setAttribute('aria-label', 'Typography');
+  drawer.append(familyRow(), ...SLIDERS.map(sliderRow), joinRow(), themeRow());
+}
+
+let onOutside: ((event: MouseEvent) => void) | null = null;
+
+export function closeTypeDrawer(): void {
+  setShown(byId('type-drawer'), false);
+  byId('type-drawer-btn').setAttribute('aria-pressed', 'false');
+  if (onOutside) document.removeEventListener('mousedown', onOutside, true);
+  onOutside = null;
+}
+
+export function isTypeDrawerOpen(): boolean {
+  return !byId('type-drawer').classList.contains('hidden');
+}
+
+export function toggleTypeDrawer(open = !isTypeDrawerOpen()): void {
+  if (!open) return closeTypeDrawer();
+  const drawer = byId('type-drawer');
+  if (!isBuilt()) build(drawer);
+  refreshDrawer();
+  setShown(drawer, true);
+  byId('type-drawer-btn').setAttribute('aria-pressed', 'true');
+  if (onOutside) return;
+  // A click outside closes it, unless it lands on a toolbar button (which does its own thing).
+  onOutside = (event) => {
+    const target = event.target as Element;
+    if (drawer.contains(target) || target.closest?.('#toolbar button')) return;
+    closeTypeDrawer();
+  };
+  document.addEventListener('mousedown', onOutside, true);
+}
