@@ -15,7 +15,6 @@
 #include "shell/download_commands.hpp"
 #include "util/read_file.hpp"
 #include "util/atomic_file.hpp"
-#include "util/read_file.hpp"
 
 using namespace pelio::shell;
 namespace fs = std::filesystem;
