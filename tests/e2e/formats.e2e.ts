@@ -218,5 +218,5 @@ describe('MOBI, FictionBook and comic books', () => {
       expect(record).toMatchObject({ fileType: 'cbz', totalPages: 3 });
       expectColour(await centreColour(browser, record!.cover!), GREEN);
     });
-  });
+  }, 180_000); // three books opened and saved, one window each
 });

@@ -108,7 +108,11 @@ describe('window frame and open pipeline', () => {
       await browser.waitUntil(() => existsSync(settingsFile) && readFileSync(settingsFile, 'utf8').includes('sepia'));
     });
     const saved = JSON.parse(readFileSync(settingsFile, 'utf8')) as Record<string, string>;
-    expect(saved).toEqual({ pelio_theme: 'sepia' });
+    // Earlier journeys of this file leave their own keys (the reading session
+    // stored when a window closed); this one adds its theme and nothing else.
+    expect(saved.pelio_theme).toBe('sepia');
+    expect(Object.keys(saved).filter((key) => !key.startsWith('pelio_'))).toEqual([]);
+    expect(saved).not.toHaveProperty('pelio_session_only');
     await driver.session([], async (browser) => {
       expect(await browser.execute(() => localStorage.getItem('pelio_theme'))).toBe('sepia');
     });
