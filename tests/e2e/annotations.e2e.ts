@@ -305,6 +305,9 @@ describe('highlights, notes, bookmarks and search', () => {
         'no mark over two lines',
       );
       expect((await noteItems(browser)).map(([text]) => text)).toContain('“heading Quick brown”');
+      // The new highlight's tag prompt holds the keyboard until it is closed.
+      await waitFor(browser, async () => (await browser.$('#tag-prompt')).isDisplayed(), 'no tag prompt for the second highlight');
+      await click(browser, '.tag-prompt-close');
 
       await openSearchBox(browser);
       await (await browser.$('#search-input')).setValue('fox');

@@ -165,10 +165,11 @@ describe('MOBI, FictionBook and comic books', () => {
       const fullText = await inPage(browser, (p) => p.state.fullText);
       expect(fullText.startsWith('Chapter 1\n\nlamp lamp')).toBe(true);
       expect(fullText).toContain('lamp\n\nChapter 2\n\nfog');
+      // Keys never turn a page behind the save prompt: answer it first.
+      await saveFromPrompt(browser);
       await browser.keys('ArrowRight');
       await browser.waitUntil(async () => (await browser.$('#page-input').getValue()) === '2');
       expect(await viewerText(browser)).toContain('fog fog');
-      await saveFromPrompt(browser);
       const record = await savedRecord(browser);
       expect(record).toMatchObject({ fileType: 'mobi', title: 'The Lighthouse Keeper', author: 'Ann Writer' });
       expectColour(await centreColour(browser, record!.cover!), RED);
@@ -182,9 +183,9 @@ describe('MOBI, FictionBook and comic books', () => {
       expect(text).toContain('PART ONE');
       expect(text).toContain('The tide comes in');
       expect(text).not.toContain('iVBOR'); // the cover's base64 is never text
+      await saveFromPrompt(browser);
       await browser.keys('ArrowRight');
       await browser.waitUntil(async () => (await browser.$('#page-input').getValue()) === '2');
-      await saveFromPrompt(browser);
       const record = await savedRecord(browser);
       expect(record).toMatchObject({ fileType: 'fb2', author: 'Mara Vale' });
       expectColour(await centreColour(browser, record!.cover!), BLUE);
@@ -205,15 +206,14 @@ describe('MOBI, FictionBook and comic books', () => {
       await browser.waitUntil(async () => (await shownPage()).endsWith('/1'));
       expectColour(await centreColour(browser, await shownPage()), GREEN);
       expect(await inPage(browser, (p) => p.state.fileType)).toBe('cbz');
+      await browser.waitUntil(() => inPage(browser, (p) => p.state._cbzCoverDataUrl !== null));
+      await saveFromPrompt(browser);
 
       await browser.keys(['ArrowRight']);
       await browser.keys(['ArrowRight']);
       await browser.waitUntil(async () => (await shownPage()).endsWith('/3'), { timeoutMsg: 'two turns did not reach page 3' });
       expect(await browser.$('#page-input').getValue()).toBe('3');
       expectColour(await centreColour(browser, await shownPage()), BLUE);
-
-      await browser.waitUntil(() => inPage(browser, (p) => p.state._cbzCoverDataUrl !== null));
-      await saveFromPrompt(browser);
       const record = await savedRecord(browser);
       expect(record).toMatchObject({ fileType: 'cbz', totalPages: 3 });
       expectColour(await centreColour(browser, record!.cover!), GREEN);

@@ -48,8 +48,12 @@ function keyTakingControlFocused(): boolean {
   return focused instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'submit'].includes(focused.type);
 }
 
-const shown = (node: Element) =>
-  node.isConnected && !node.closest('.hidden, [hidden]') && getComputedStyle(node).display !== 'none';
+/** Shown and taking input: a layer fading in or out (no pointer events) covers nothing yet. */
+const shown = (node: Element) => {
+  if (!node.isConnected || node.closest('.hidden, [hidden]')) return false;
+  const style = getComputedStyle(node);
+  return style.display !== 'none' && style.pointerEvents !== 'none';
+};
 
 /**
  * Views that cover the page (the library, dialogs, the main menu, the
