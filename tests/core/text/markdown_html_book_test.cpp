@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <md4c-html.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "text/html_book.hpp"
 #include "text/html_sanitizer.hpp"
 #include "text/markdown_renderer.hpp"
@@ -51,6 +54,17 @@ TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
 
 TEST(Markdown, TextKeepsTheLineBreaksBetweenBlocks) {
   EXPECT_EQ(render_markdown("# Title\n\nPara *one* & two.\n").text, "Title\nPara one & two.\n");
+}
+
+// A source without a final line break, in a buffer of exactly its size:
+// the sanitizer build reports any read past its end.
+TEST(Markdown, ReadsNothingPastTheEndOfItsSource) {
+  const std::string_view source = "![pic** ](data:+~,x) [ok](#anch";
+  const auto buffer = std::make_unique<char[]>(source.size());
+  std::copy(source.begin(), source.end(), buffer.get());
+  const RenderedMarkdown md = render_markdown(std::string_view(buffer.get(), source.size()));
+  EXPECT_EQ(md.text, " [ok](#anch\n");
+  EXPECT_NE(md.html.find("alt=\"pic** \""), std::string::npos) << md.html;
 }
 
 TEST(Markdown, HostileMarkdownRunsNothing) {
