@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FILE ?=
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: setup build frontend run test test-core test-frontend test-e2e bench install clean
+.PHONY: setup build frontend run test test-core test-frontend test-e2e bench fuzz install clean
 
 setup:
 	scripts/setup.sh
@@ -25,8 +27,12 @@ test: build
 bench: build
 	bench/run.sh $(BUILD_DIR)
 
+# Every fuzz target for FUZZ_SECONDS each; corpora and findings stay in FUZZ_DIR.
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(FUZZ_DIR)
+
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) frontend/dist
