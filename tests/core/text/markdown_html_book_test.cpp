@@ -59,12 +59,12 @@ TEST(Markdown, TextKeepsTheLineBreaksBetweenBlocks) {
 // A source without a final line break, in a buffer of exactly its size:
 // the sanitizer build reports any read past its end.
 TEST(Markdown, ReadsNothingPastTheEndOfItsSource) {
-  const std::string_view source = "![pic** ](data:+~,x) [ok](#anch";
+  const std::string_view source = "![imgong** ](data:+~,x) [ok](#anch";
   const auto buffer = std::make_unique<char[]>(source.size());
   std::copy(source.begin(), source.end(), buffer.get());
   const RenderedMarkdown md = render_markdown(std::string_view(buffer.get(), source.size()));
   EXPECT_EQ(md.text, " [ok](#anch\n");
-  EXPECT_NE(md.html.find("alt=\"pic** \""), std::string::npos) << md.html;
+  EXPECT_NE(md.html.find("alt=\"imgong** \""), std::string::npos) << md.html;
 }
 
 TEST(Markdown, HostileMarkdownRunsNothing) {
