@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 FILE ?=
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: setup build frontend run test test-core test-frontend test-e2e bench install clean
+.PHONY: setup build frontend run test test-sanitized test-core test-frontend test-e2e bench fuzz install clean
 
 setup:
 	scripts/setup.sh
@@ -25,8 +27,19 @@ test: build
 bench: build
 	bench/run.sh $(BUILD_DIR)
 
+# The core and its tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+# then every fuzz target for 20 s from its seeds.
+test-sanitized: setup
+	scripts/sanitized-build.sh $(FUZZ_DIR)
+	ctest --test-dir $(FUZZ_DIR) --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=20 FUZZ_SEEDS_ONLY=1 scripts/fuzz.sh $(FUZZ_DIR)
+
+# Every fuzz target for FUZZ_SECONDS each; corpora and findings stay in FUZZ_DIR.
+fuzz: setup
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(FUZZ_DIR)
+
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) frontend/dist
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) frontend/dist

@@ -4,6 +4,7 @@
 
 #include "gobject_ptr.hpp"
 #include "main_loop.hpp"
+#include "shell/bridge_request.hpp"
 
 namespace pelio::host {
 namespace {
@@ -90,18 +91,14 @@ void Bridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   const std::string text = take_string(jsc_value_to_string(message));
-  const Json request = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-    pending->fail("Malformed message: expected {\"cmd\": name, \"args\": {...}}");
+  auto parsed = shell::parse_bridge_request(text);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    pending->fail(*error);
     return;
   }
-  const std::string name = request["cmd"].get<std::string>();
-  Json args = request.value("args", Json::object());
-  if (args.is_null()) args = Json::object();
-  if (!args.is_object()) {
-    pending->fail("Malformed message: args of " + name + " must be an object");
-    return;
-  }
+  auto& request = std::get<shell::BridgeRequest>(parsed);
+  const std::string& name = request.name;
+  const Json args = std::move(request.args);
   const auto* command = commands_.find(name);
   if (!command) {
     pending->fail("Unknown command: " + name);

@@ -141,7 +141,10 @@ class Sanitizer {
       const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
       if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
         const std::string_view text = node->v.text.text;
-        append_html_escaped(r_.html, text, false);
+        // Blanks before anything else would be dropped by the next parse of the output.
+        std::string_view shown = text;
+        if (r_.html.empty()) shown.remove_prefix(std::min(text.find_first_not_of(" \t\n\f\r"), text.size()));
+        append_html_escaped(r_.html, shown, false);
         r_.text += text;
         continue;
       }

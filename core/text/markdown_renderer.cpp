@@ -80,6 +80,13 @@ std::string filter_hiding_tags(std::string_view html) {
 class MarkdownWriter {
  public:
   RenderedMarkdown render(std::string_view source) {
+    // md4c 0.4 reads a byte past a source that does not end with a line break.
+    std::string terminated;
+    if (!source.empty() && source.back() != '\n') {
+      terminated.reserve(source.size() + 1);
+      terminated.append(source).push_back('\n');
+      source = terminated;
+    }
     html_.reserve(source.size() + source.size() / 4);
     text_.reserve(source.size());
     const MD_PARSER parser{0, MD_DIALECT_GITHUB, &enter_block, &leave_block, &enter_span, &leave_span,

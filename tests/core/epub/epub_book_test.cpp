@@ -124,7 +124,8 @@ TEST(EpubBook, BadInputFailsClearlyOrOpensWithWhatCouldBeRead) {
       {broken_package_bytes, "EPUB package document is not valid XML"},
       {make_epub(empty_spine), "EPUB has no readable sections (empty spine)"},
   };
-  for (const auto& [bytes, message] : failures) EXPECT_THAT(error_of([&] { open_epub(bytes); }), StartsWith(message));
+  for (const auto& failure : failures)
+    EXPECT_THAT(error_of([&] { open_epub(failure.first); }), StartsWith(failure.second));
 
   // A spine entry pointing at a missing file and a malformed navigation
   // document: the book opens, with the NCX as its contents list.

@@ -182,6 +182,17 @@ TEST(HtmlSanitizer, SurvivesDeepNestingAndInvalidUtf8) {
   EXPECT_EQ(sanitize_html("<p>a\xFF</p>").text, "a\xEF\xBF\xBD");
 }
 
+TEST(HtmlSanitizer, SanitisingItsOwnOutputChangesNothing) {
+  const std::vector<std::string> inputs = {
+      std::string("\0\n", 2), std::string("\0 `", 3), "\n \t<p>x</p>", " text first", "<p>a</p>\n<p>b</p>",
+      "x&#1;y&#13;z&#127;&#129;&#xFDD0;&#xFFFF;&#x10FFFF;<a title='&#2;&#13;'>t</a>",
+  };
+  for (const auto& input : inputs) {
+    const std::string once = sanitize_html(input).html;
+    EXPECT_EQ(sanitize_html(once).html, once) << input;
+  }
+}
+
 TEST(StyleFilter, KeepsLookAndDropsLoadsAndPositioning) {
   EXPECT_EQ(filter_style("color: Red; font-family: \"Gill Sans\"; /* c */ margin:0"),
             "color: Red; font-family: \"Gill Sans\"; margin: 0");

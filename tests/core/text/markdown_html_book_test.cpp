@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <md4c-html.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "text/html_book.hpp"
 #include "text/html_sanitizer.hpp"
 #include "text/markdown_renderer.hpp"
@@ -63,6 +66,17 @@ std::string markup_only(std::string_view html) {
     if (c == '>') in_tag = false;
   }
   return out;
+}
+
+// A source without a final line break, in a buffer of exactly its size:
+// the sanitizer build reports any read past its end.
+TEST(Markdown, ReadsNothingPastTheEndOfItsSource) {
+  const std::string_view source = "![imgong** ](data:+~,x) [ok](#anch";
+  const auto buffer = std::make_unique<char[]>(source.size());
+  std::copy(source.begin(), source.end(), buffer.get());
+  const RenderedMarkdown md = render_markdown(std::string_view(buffer.get(), source.size()));
+  EXPECT_EQ(md.text, " [ok](#anch\n");
+  EXPECT_NE(md.html.find("alt=\"imgong** \""), std::string::npos) << md.html;
 }
 
 TEST(Markdown, HostileMarkdownRunsNothing) {
