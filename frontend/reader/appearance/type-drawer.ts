@@ -7,7 +7,7 @@ import { markFontOption, setFont, setLineHeight, setMaxWidth } from './typograph
 import { FONT_FAMILIES, FONT_SIZE, LINE_HEIGHT, MAX_WIDTH } from './typography-values';
 import { joinWrappedLinesOn, setJoinWrappedLines } from './line-joining';
 
-interface SliderSpec {
+interface SliderSetting {
   id: string;
   label: string;
   range: { min: number; max: number; step: number };
@@ -16,25 +16,25 @@ interface SliderSpec {
   set: (value: number) => void;
 }
 
-const SLIDERS: SliderSpec[] = [
+const SLIDERS: SliderSetting[] = [
   { id: 'font-size', label: 'Size', range: FONT_SIZE, value: () => state.fontSize, show: (v) => `${v}px`, set: (v) => hooks.run('setFontSize', v) },
   { id: 'line-height', label: 'Line height', range: LINE_HEIGHT, value: () => state.lineHeight, show: (v) => v.toFixed(1), set: setLineHeight },
   { id: 'max-width', label: 'Width', range: MAX_WIDTH, value: () => state.maxWidth, show: (v) => `${v}px`, set: setMaxWidth },
 ];
 
-function sliderRow(spec: SliderSpec): HTMLElement {
+function sliderRow(setting: SliderSetting): HTMLElement {
   const row = element('div', 'drawer-row');
   const slider = document.createElement('input');
   slider.type = 'range';
-  slider.id = `${spec.id}-slider`;
-  slider.min = String(spec.range.min);
-  slider.max = String(spec.range.max);
-  slider.step = String(spec.range.step);
-  slider.setAttribute('aria-label', spec.label);
+  slider.id = `${setting.id}-slider`;
+  slider.min = String(setting.range.min);
+  slider.max = String(setting.range.max);
+  slider.step = String(setting.range.step);
+  slider.setAttribute('aria-label', setting.label);
   const value = element('span', 'drawer-value');
-  value.id = `${spec.id}-val`;
-  slider.addEventListener('input', () => spec.set(Number(slider.value)));
-  row.append(element('span', 'drawer-label', spec.label), slider, value);
+  value.id = `${setting.id}-val`;
+  slider.addEventListener('input', () => setting.set(Number(slider.value)));
+  row.append(element('span', 'drawer-label', setting.label), slider, value);
   return row;
 }
 
@@ -87,10 +87,10 @@ const isBuilt = () => document.getElementById('font-family-row') !== null;
 /** Shows the current values on every control of the drawer. */
 export function refreshDrawer(): void {
   if (!isBuilt()) return;
-  for (const spec of SLIDERS) {
-    const value = spec.value();
-    byId<HTMLInputElement>(`${spec.id}-slider`).value = String(value);
-    byId(`${spec.id}-val`).textContent = spec.show(value);
+  for (const setting of SLIDERS) {
+    const value = setting.value();
+    byId<HTMLInputElement>(`${setting.id}-slider`).value = String(value);
+    byId(`${setting.id}-val`).textContent = setting.show(value);
   }
   const pdf = state.fileType === 'pdf';
   byId('font-family-row').querySelectorAll('button').forEach((option) => (option.disabled = pdf));

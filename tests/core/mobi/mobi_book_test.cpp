@@ -14,19 +14,19 @@ namespace pelio::mobi {
 namespace {
 
 using namespace std::string_literals;
-using testing::MobiSpec;
+using testing::MobiLayout;
 using testing::mobi_file;
 using testing::palmdoc_literal;
 
-MobiSpec book_of(std::vector<std::string> text_records) {
-  MobiSpec spec;
-  spec.text_records = std::move(text_records);
-  return spec;
+MobiLayout book_of(std::vector<std::string> text_records) {
+  MobiLayout layout;
+  layout.text_records = std::move(text_records);
+  return layout;
 }
 
-std::string refusal(const MobiSpec& spec) {
+std::string refusal(const MobiLayout& layout) {
   try {
-    load_mobi(mobi_file(spec));
+    load_mobi(mobi_file(layout));
   } catch (const MobiError& error) {
     return error.what();
   }
@@ -49,27 +49,27 @@ TEST(MobiBook, TextDecodesByCompressionAndEncoding) {
        "na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D"},
   };
   for (const Case& c : cases) {
-    MobiSpec spec = book_of(c.records);
-    spec.compression = c.compression;
-    spec.encoding = c.encoding;
-    const MobiBook book = load_mobi(mobi_file(spec));
+    MobiLayout layout = book_of(c.records);
+    layout.compression = c.compression;
+    layout.encoding = c.encoding;
+    const MobiBook book = load_mobi(mobi_file(layout));
     EXPECT_EQ(book.text, c.text) << c.name;
     EXPECT_EQ(book.path, c.compression == 2 ? TextPath::PalmDoc : TextPath::Uncompressed) << c.name;
   }
 }
 
 TEST(MobiBook, TrailingEntriesAreNotReadAsText) {
-  MobiSpec spec = book_of({palmdoc_literal("First part ") + "\x00" "\x01\x02\x83"s,
+  MobiLayout layout = book_of({palmdoc_literal("First part ") + "\x00" "\x01\x02\x83"s,
                            palmdoc_literal("second") + "\xAA\x01" "\x05\x06\x83"s});
-  spec.extra_flags = 0b11;
-  EXPECT_EQ(load_mobi(mobi_file(spec)).text, "First part second");
+  layout.extra_flags = 0b11;
+  EXPECT_EQ(load_mobi(mobi_file(layout)).text, "First part second");
 }
 
 TEST(MobiBook, EncryptedAndHuffCdicBooksAreRefused) {
-  MobiSpec encrypted = book_of({palmdoc_literal("secret")});
+  MobiLayout encrypted = book_of({palmdoc_literal("secret")});
   encrypted.encryption = 2;
   EXPECT_EQ(refusal(encrypted), "this book is DRM-protected");
-  MobiSpec huff = book_of({"\x12\x34 huffman bits"});
+  MobiLayout huff = book_of({"\x12\x34 huffman bits"});
   huff.compression = 17480;
   EXPECT_EQ(refusal(huff), "this book uses a compression this reader does not support");
   EXPECT_EQ(refusal(book_of({palmdoc_literal("  \n ")})), "Could not extract text from MOBI file");
@@ -94,17 +94,17 @@ TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
 }
 
 TEST(MobiBook, MetadataAndCoverComeFromExth) {
-  MobiSpec spec = book_of({palmdoc_literal("<html><body><p>Text</p></body></html>")});
-  spec.encoding = 65001;
-  spec.exth = {{503, "Le Tour du Monde \xE2\x80\x94 1873"}, {100, std::string("Jules Verne\0\0", 13)}, {100, "Translator"}, {201, testing::u32(1)}};
+  MobiLayout layout = book_of({palmdoc_literal("<html><body><p>Text</p></body></html>")});
+  layout.encoding = 65001;
+  layout.exth = {{503, "Le Tour du Monde \xE2\x80\x94 1873"}, {100, std::string("Jules Verne\0\0", 13)}, {100, "Translator"}, {201, testing::u32(1)}};
   const std::string cover = library::testing::solid_jpeg(60, 90, 200, 30, 30);
-  spec.image_records = {library::testing::solid_jpeg(10, 10, 0, 0, 0), cover};
-  const MobiBook book = load_mobi(mobi_file(spec));
+  layout.image_records = {library::testing::solid_jpeg(10, 10, 0, 0, 0), cover};
+  const MobiBook book = load_mobi(mobi_file(layout));
   EXPECT_EQ(book.title, "Le Tour du Monde \xE2\x80\x94 1873");
   EXPECT_EQ(book.author, "Jules Verne, Translator");
   EXPECT_EQ(book.cover, cover);
 
-  MobiSpec plain = book_of({palmdoc_literal("Text")});
+  MobiLayout plain = book_of({palmdoc_literal("Text")});
   plain.full_name = "The Full Name";
   const MobiBook bare = load_mobi(mobi_file(plain));
   EXPECT_EQ(bare.title, "The Full Name");
@@ -120,11 +120,11 @@ TEST(MobiBook, CommandAnswersTextLayoutAndCoverPicture) {
 
   std::string text = "The Voyage\n\n";
   for (int i = 0; i < 700; ++i) text += "word ";
-  MobiSpec spec = book_of({});
-  for (size_t at = 0; at < text.size(); at += 4096) spec.text_records.push_back(palmdoc_literal(text.substr(at, 4096)));
-  spec.exth = {{201, testing::u32(0)}};
-  spec.image_records = {library::testing::solid_jpeg(100, 140, 10, 200, 10)};
-  const std::string blob = context.blobs.add(shell::make_memory_blob(mobi_file(spec)));
+  MobiLayout layout = book_of({});
+  for (size_t at = 0; at < text.size(); at += 4096) layout.text_records.push_back(palmdoc_literal(text.substr(at, 4096)));
+  layout.exth = {{201, testing::u32(0)}};
+  layout.image_records = {library::testing::solid_jpeg(100, 140, 10, 200, 10)};
+  const std::string blob = context.blobs.add(shell::make_memory_blob(mobi_file(layout)));
 
   const shell::Json result = registry.invoke("mobi_load", {{"blobId", blob}});
   EXPECT_EQ(result["text"], text);

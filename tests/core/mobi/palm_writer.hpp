@@ -53,7 +53,7 @@ inline std::string palmdoc_literal(const std::string& bytes) {
 }
 
 // What a MOBI book's record 0 says, and the records that follow it.
-struct MobiSpec {
+struct MobiLayout {
   uint16_t compression = 2;
   uint16_t encryption = 0;
   uint32_t encoding = 1252;
@@ -65,37 +65,37 @@ struct MobiSpec {
   std::vector<std::string> image_records;  // after the text
 };
 
-inline std::string record0(const MobiSpec& spec) {
+inline std::string record0(const MobiLayout& layout) {
   constexpr uint32_t kHeaderLength = 0xE8;
   std::string r(16 + kHeaderLength, '\0');
-  put_u16(r, 0, spec.compression);
+  put_u16(r, 0, layout.compression);
   put_u32(r, 4, 4096);
-  put_u16(r, 8, uint16_t(spec.text_records.size()));
+  put_u16(r, 8, uint16_t(layout.text_records.size()));
   put_u16(r, 10, 4096);
-  put_u16(r, 12, spec.encryption);
+  put_u16(r, 12, layout.encryption);
   r.replace(16, 4, "MOBI");
   put_u32(r, 20, kHeaderLength);
   put_u32(r, 24, 2);
-  put_u32(r, 28, spec.encoding);
-  put_u32(r, 36, spec.version);
-  put_u32(r, 108, spec.image_records.empty() ? 0xFFFFFFFF : uint32_t(1 + spec.text_records.size()));
-  put_u32(r, 128, spec.exth.empty() ? 0 : 0x40);
-  put_u16(r, 0xF2, spec.extra_flags);
-  if (!spec.exth.empty()) {
+  put_u32(r, 28, layout.encoding);
+  put_u32(r, 36, layout.version);
+  put_u32(r, 108, layout.image_records.empty() ? 0xFFFFFFFF : uint32_t(1 + layout.text_records.size()));
+  put_u32(r, 128, layout.exth.empty() ? 0 : 0x40);
+  put_u16(r, 0xF2, layout.extra_flags);
+  if (!layout.exth.empty()) {
     std::string body;
-    for (const auto& [type, data] : spec.exth) body += u32(type) + u32(uint32_t(8 + data.size())) + data;
-    r += "EXTH" + u32(uint32_t(12 + body.size())) + u32(uint32_t(spec.exth.size())) + body;
+    for (const auto& [type, data] : layout.exth) body += u32(type) + u32(uint32_t(8 + data.size())) + data;
+    r += "EXTH" + u32(uint32_t(12 + body.size())) + u32(uint32_t(layout.exth.size())) + body;
   }
   put_u32(r, 84, uint32_t(r.size()));
-  put_u32(r, 88, uint32_t(spec.full_name.size()));
-  r += spec.full_name + std::string(4, '\0');
+  put_u32(r, 88, uint32_t(layout.full_name.size()));
+  r += layout.full_name + std::string(4, '\0');
   return r;
 }
 
-inline std::string mobi_file(const MobiSpec& spec) {
-  std::vector<std::string> records{record0(spec)};
-  records.insert(records.end(), spec.text_records.begin(), spec.text_records.end());
-  records.insert(records.end(), spec.image_records.begin(), spec.image_records.end());
+inline std::string mobi_file(const MobiLayout& layout) {
+  std::vector<std::string> records{record0(layout)};
+  records.insert(records.end(), layout.text_records.begin(), layout.text_records.end());
+  records.insert(records.end(), layout.image_records.begin(), layout.image_records.end());
   return palm_database(records);
 }
 
