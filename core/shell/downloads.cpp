@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "util/file_descriptor.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::shell {
@@ -19,23 +20,6 @@ constexpr unsigned kMaxVariants = 10000;
 constexpr size_t kMaxKeptExtensionBytes = 32;
 
 [[noreturn]] void fail(int err) { throw std::system_error(err, std::generic_category()); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { close(); }
-  int get() const { return fd_; }
-  int close() {
-    const int rc = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless the download was placed.
 class TemporaryFile {
@@ -137,8 +121,8 @@ bool place_without_replacing(const std::string& from, const std::string& to) {
 }
 
 void sync_folder(const std::filesystem::path& folder) {
-  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
+  util::FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.native() >= 0) ::fsync(dir.native());
 }
 
 }  // namespace
@@ -169,12 +153,12 @@ std::string write_download(const std::filesystem::path& folder, std::string_view
   if (ec) fail(ec.value());
 
   std::string pattern = (folder / ".pelio-download-XXXXXX").string();
-  FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail(errno);
+  util::FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (fd.native() < 0) fail(errno);
   TemporaryFile temp(pattern);
-  ::fchmod(fd.get(), 0644);
-  write_all(fd.get(), bytes);
-  if (::fsync(fd.get()) != 0 || fd.close() != 0) fail(errno);
+  ::fchmod(fd.native(), 0644);
+  write_all(fd.native(), bytes);
+  if (::fsync(fd.native()) != 0 || fd.close() != 0) fail(errno);
 
   for (unsigned n = 0; n < kMaxVariants; ++n) {
     const std::string candidate = numbered_download_name(name, n);
