@@ -164,6 +164,9 @@ describe('highlights, notes, bookmarks and search', () => {
         () => expect(painted, 'teal mark').toBe('seven ships at dawn'),
       );
       expect(await browser.execute(() => document.getElementById('sel-toolbar')!.classList.contains('hidden'))).toBe(true);
+      // The tag prompt follows the highlight and takes the focus; a reader closes it before selecting again.
+      await waitFor(browser, async () => (await browser.$('#tag-prompt')).isDisplayed(), 'no tag prompt');
+      await click(browser, '.tag-prompt-close');
 
       // Note mode armed from the toolbar, then a selection asks for the note.
       await click(browser, '#note-btn');

@@ -17,6 +17,7 @@ free_display() {
 status=0
 passed=0
 failed=0
+failed_files=()
 for journey in tests/e2e/*.e2e.ts; do
   display=$(free_display) || { echo "no free X display" >&2; exit 1; }
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
@@ -26,10 +27,12 @@ for journey in tests/e2e/*.e2e.ts; do
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
+    failed_files+=("$journey")
     status=1
   fi
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
 done
 echo "journeys: $passed passed, $failed failed"
+for journey in "${failed_files[@]}"; do echo "  failed: $journey"; done
 exit $status
