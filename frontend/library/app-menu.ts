@@ -96,7 +96,10 @@ function buildMenu(menu: HTMLElement): void {
       closeMenu();
       void diagLibrary();
     })),
-    section('Help', menuButton('Help & about', 'menu-help', () => {
+    section('Help', menuButton('Backup & restore (.pelio)', 'menu-backup', () => {
+      closeMenu();
+      runAction('openPelioBackup');
+    }), menuButton('Help & about', 'menu-help', () => {
       closeMenu();
       runAction('openPelioHelp');
     })),

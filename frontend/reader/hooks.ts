@@ -1,3 +1,4 @@
+import type { DocumentFile } from '../platform/document-file';
 import type { HostBytes } from '../src/bridge/host-bytes';
 
 /** A library record that an opened file belongs to, and the page its reader was on. */
@@ -69,6 +70,9 @@ export interface ReaderHooks {
   highlightSearchInTxt(query: string): void;
   renderMarginMarks(): void;
   showTagPrompt(hlId: number): void;
+
+  /** A backup file handed to the reader: imported after the user confirms. */
+  importBackupFile(file: DocumentFile): void;
 }
 
 const registered: Partial<ReaderHooks> = {};

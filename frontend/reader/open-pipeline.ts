@@ -120,6 +120,10 @@ function failOpen(message: string): void {
 
 /** Opens a document; every way of opening ends here. */
 export async function loadFile(file: DocumentFile, handOver: HandOver = {}): Promise<void> {
+  if (file.name.toLowerCase().endsWith('.pelio') && hooks.has('importBackupFile')) {
+    hooks.run('importBackupFile', file);
+    return;
+  }
   if (file.size > MAX_FILE_BYTES) {
     notify(MSG_TOO_LARGE);
     return;

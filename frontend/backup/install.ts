@@ -1,0 +1,31 @@
+import './backup.css';
+import { registerHooks } from '../reader/hooks';
+import { registerActions } from '../shell/actions';
+import { showConfirm } from '../shell/dialogs';
+import type { DocumentFile } from '../platform/document-file';
+import { closePelioBackup, openPelioBackup, pelioExport, pelioImportFile, pelioImportPick } from './backup-view';
+
+export const MSG_CONFIRM_IMPORT = (name: string) =>
+  `Restore the backup "${name}"? Missing books, highlights, bookmarks and lists are added and its settings replace yours; nothing is deleted, and a copy of your current data is kept first.`;
+
+/** A .pelio file opened with the application (command line, Open with, drop) is imported once confirmed. */
+function importOpenedBackup(file: DocumentFile): void {
+  showConfirm(
+    MSG_CONFIRM_IMPORT(file.name),
+    () => {
+      openPelioBackup();
+      void pelioImportFile(file);
+    },
+    { confirmLabel: 'Import' },
+  );
+}
+
+export function install(): void {
+  registerActions({
+    openPelioBackup: () => openPelioBackup(),
+    closePelioBackup: () => closePelioBackup(),
+    pelioExport: () => pelioExport(),
+    pelioImportPick: () => pelioImportPick(),
+  });
+  registerHooks({ importBackupFile: importOpenedBackup });
+}
