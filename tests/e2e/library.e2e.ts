@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -277,6 +277,90 @@ describe('library', () => {
       expect(await sectionOf(browser, 'moby')).toBe('Sea stories');
       expect((await libraryRecord(browser, 'moby'))?.folder).toBe('Sea stories');
       if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'library-folder.png'));
+    });
+  });
+
+  it('exports the library from the menu; a cleared library gets its books, folders and every highlight back from the file', async () => {
+    const text = `The lighthouse keeper counted seven ships at dawn. A quiet harbour at night.\n\n${'Calm water and a steady light. '.repeat(40)}\n`;
+    const samplePath = join(driver.files, 'Backup Sample.txt');
+    writeFileSync(samplePath, text);
+    const key = `backup_sample_txt_${Buffer.byteLength(text)}`;
+    const highlights = [
+      { id: 1700000000001, bookKey: key, text: 'seven ships at dawn', color: 'teal', page: 1, note: 'count them', tags: ['sea'] },
+      { id: 1700000000002, bookKey: key, text: 'quiet harbour', color: 'rose', page: 1 },
+    ];
+    const painted = (browser: Browser) =>
+      browser.execute(() => [...document.querySelectorAll('#txt-viewer .pelio-hl')].map((mark) => mark.textContent ?? '').sort());
+    const downloads = join(driver.home, 'downloads');
+    const backupFiles = () => (existsSync(downloads) ? readdirSync(downloads).filter((name) => name.endsWith('.pelio')) : []);
+    const before = new Set(backupFiles());
+
+    await withPelio([samplePath], async (browser) => {
+      const save = await browser.$('.save-prompt .dialog-btn-primary');
+      await save.waitForDisplayed({ timeout: 30_000 });
+      await save.click();
+      await browser.waitUntil(async () => (await libraryRecord(browser, key)) !== null, { timeout: 5_000 });
+      await inPage(
+        browser,
+        async (p, values) => {
+          for (const record of await p.libGetAll()) if (record.id !== values.key) await p.libDelete(record.id);
+          await p.libPut({ id: 'moby', name: 'moby.txt', title: 'Moby Dick', fileType: 'txt', folder: 'Sea stories', needsReopen: true, lastOpened: 1 });
+          p.writeSetting('pelio_folders', ['Sea stories']);
+          p.writeSetting('pelio_all_tags', ['sea']);
+          p.state.highlights = values.highlights;
+          p.state.bookmarks = [];
+          p.persist();
+        },
+        { key, highlights },
+      );
+
+      // Export from the main menu.
+      await (await browser.$('#menu-btn')).click();
+      await (await browser.$('#menu-backup')).click();
+      const status = await browser.$('#backup-status');
+      await status.waitForDisplayed({ timeout: 5_000 });
+      expect(await status.getText()).toBe('Ready — click Export to download your .pelio file');
+      await (await browser.$('#backup-export-btn')).click();
+      await browser.waitUntil(async () => (await status.getText()).startsWith('✓'), { timeout: 15_000 });
+      expect(await status.getText()).toBe('✓ Exported: 2 books, 2 highlights, 0 bookmarks, 1 folder');
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'backup-exported.png'));
+
+      // Everything goes: records and annotations.
+      await inPage(browser, async (p) => {
+        await p.libClear();
+        p.state.highlights = [];
+        p.writeSetting('pelio_folders', []);
+        p.persist();
+      });
+    });
+    const written = backupFiles().filter((name) => !before.has(name));
+    expect(written).toHaveLength(1);
+    expect(written[0]).toMatch(/^pelio-backup-\d{4}-\d{2}-\d{2}( \(\d+\))?\.pelio$/);
+    const backupPath = join(downloads, written[0]!);
+    const exported = JSON.parse(readFileSync(backupPath, 'utf8')) as { books: { id: string }[]; bookFolders: object };
+    expect(exported.books.map((book) => book.id).sort()).toEqual([key, 'moby'].sort());
+    expect(exported.bookFolders).toEqual({ moby: 'Sea stories' });
+
+    // The file handed to Pelio asks first, then restores.
+    await withPelio([backupPath], async (browser) => {
+      const confirm = await browser.$('.confirm-box .dialog-btn-primary');
+      await confirm.waitForDisplayed({ timeout: 15_000 });
+      expect(await browser.execute(() => document.querySelector('.confirm-msg')!.textContent)).toContain(written[0]!);
+      expect(await libraryRecord(browser, key)).toBeNull();
+      await confirm.click();
+      const status = await browser.$('#backup-status');
+      await browser.waitUntil(async () => (await status.getText()).startsWith('✓ Restored'), { timeout: 15_000 });
+      expect(await status.getText()).toMatch(/^✓ Restored \(exported .+\): 2 new book records, 2 highlights, 0 bookmarks, 1 tags$/);
+      expect(await browser.execute(() => document.getElementById('backup-note')!.textContent)).toContain('pelio-before-import-');
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'backup-restored.png'));
+      expect((await libraryRecord(browser, 'moby'))?.folder).toBe('Sea stories');
+      expect(await inPage(browser, (p) => p.state.highlights.map((h) => (h as { note?: string }).note ?? null))).toEqual(['count them', null]);
+    });
+
+    // The book opened again shows every highlight.
+    await driver.session([samplePath], async (browser) => {
+      await browser.waitUntil(async () => (await painted(browser)).length === 2, { timeout: 15_000, timeoutMsg: 'highlights not painted' });
+      expect(await painted(browser)).toEqual(['quiet harbour', 'seven ships at dawn']);
     });
   });
 });
