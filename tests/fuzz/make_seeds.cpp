@@ -119,6 +119,35 @@ const Seeds kSettings = {
     R"({"big":1e308,"small":-1e-308,"int":18446744073709551615,"neg":-9223372036854775808})",
 };
 
+const Seeds kBackup = {
+    R"({
+  "_pelio": true,
+  "version": 3,
+  "exportedAt": "2025-01-01T00:00:00.000Z",
+  "appVersion": "Pelio Reader",
+  "books": [
+    {"id": "tale_epub_1200", "name": "tale.epub", "title": "A Tale", "contentHash": "ab12", "folder": "Classics",
+     "subjects": ["Fiction"], "fileType": "epub", "size": 1200, "addedAt": 1, "lastOpened": 2, "lastPage": 3,
+     "totalPages": 40, "wordCount": 900, "needsReopen": false, "cover": "data:image/jpeg;base64,/9j/4AAQ", "readStatus": "reading"}
+  ],
+  "highlights": [{"id": 1, "bookKey": "ab12", "text": "best of times", "color": "teal", "page": 1, "note": "n", "tags": ["t"]}],
+  "bookmarks": [{"id": 2, "bookKey": "ab12", "label": "Two", "page": 2}],
+  "hlLabels": {"rose": "Doubt"},
+  "allTags": ["t"],
+  "readingList": [{"source": "arxiv", "id": "1"}],
+  "settings": {"defaultStorage": null, "coverMode": "art", "readingStrip": "on", "theme": "dark", "fontSize": "18",
+               "fontFamily": "Lora", "lineHeight": "1.7", "maxWidth": "680", "ttsVoice": null, "hlStyle": "fill"},
+  "folders": ["Classics"],
+  "bookFolders": {"tale_epub_1200": "Classics"},
+  "subjects": ["Fiction"],
+  "fullTexts": {"tale_epub_1200": "It was the best of times."}
+})",
+    R"({"_pelio": true, "books": [{"id": "../x"}, {"id": ""}, {"id": 5}, "x"], "settings": {"fontSize": "1e999", "theme": 3},
+        "fullTexts": {"a/b": "t", "ok": 7}, "hlLabels": {"green": "x", "blue": 1}})",
+    R"({"_pelio": false})",
+    R"([[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]])",
+};
+
 const Seeds kContentText = {
     std::string(1, '\0') + kPage,
     std::string(1, '\1') + "<html><body><p>a&nbsp;b<p>c<br>d<script>no</script><style>no</style></body>",
@@ -151,6 +180,7 @@ int main(int argc, char** argv) {
       {"zip_archive", zip_files()},
       {"settings_file", kSettings},
       {"bridge_request", kBridge},
+      {"backup_file", kBackup},
   };
   for (const auto& [target, seeds] : corpora) write(root / target, seeds);
   return 0;
