@@ -241,12 +241,13 @@ void read_book_folders(const Json& document, BackupFile& backup) {
   }
 }
 
-void read_full_texts(const Json& document, BackupFile& backup) {
-  const Json* texts = member(document, "fullTexts");
-  if (!texts || !texts->is_object()) return;
-  for (const auto& [id, text] : texts->items()) {
+// Texts are the bulk of a backup: they are moved out of the parsed document, not copied.
+void read_full_texts(Json& document, BackupFile& backup) {
+  const auto texts = document.find("fullTexts");
+  if (texts == document.end() || !texts->is_object()) return;
+  for (auto& [id, text] : texts->items()) {
     if (!usable_key(id) || !text.is_string()) continue;
-    backup.full_texts.emplace_back(id, storage::utf8_prefix_in_utf16_units(text.get<std::string>(), kMaxFullTextUnits));
+    backup.full_texts.emplace_back(id, storage::utf8_prefix_in_utf16_units(std::move(text.get_ref<std::string&>()), kMaxFullTextUnits));
   }
 }
 
@@ -282,7 +283,7 @@ bool is_image_data_url(std::string_view url) {
 
 BackupFile read_backup(std::string_view text) {
   check_json_limits(text);
-  const Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  Json document = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) throw BackupError("The file is not valid JSON");
   const Json* marker = member(document, "_pelio");
   if (!marker || !marker->is_boolean() || !marker->get<bool>()) throw BackupError(std::string(kNotABackup));

@@ -7,6 +7,9 @@ import type { PelioPageParts } from './backup-merge';
 export const PELIO_FORMAT_VERSION = 3;
 export const MSG_NOT_VALID = 'Not a valid .pelio file';
 export const BACKUP_EXTENSIONS = ['pelio', 'json'];
+/** The largest file core reads as a backup; a larger one is refused before it is read. */
+export const MAX_BACKUP_BYTES = 512 * 1024 * 1024;
+export const MSG_TOO_LARGE = 'File is too large for a backup (over 512 MB)';
 
 /** A file name the import takes: .pelio or .json, any case. */
 export const isBackupFileName = (name: string): boolean =>

@@ -12,7 +12,9 @@ import {
   buildPelioBackup,
   importBackupBytes,
   isBackupFileName,
+  MAX_BACKUP_BYTES,
   MSG_NOT_VALID,
+  MSG_TOO_LARGE,
   PELIO_FORMAT_VERSION,
   type ExportAnswer,
   type ImportAnswer,
@@ -249,6 +251,10 @@ export async function pelioImportFile(file: DocumentFile): Promise<void> {
   }
   if (!isBackupFileName(file.name)) {
     setBackupStatus('Import failed: choose a .pelio or .json file', true);
+    return;
+  }
+  if (file.size > MAX_BACKUP_BYTES) {
+    setBackupStatus(`Import failed: ${MSG_TOO_LARGE}`, true);
     return;
   }
   setBackupStatus('Reading file…');

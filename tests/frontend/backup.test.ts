@@ -154,6 +154,14 @@ describe('the backup view', () => {
     expect(localStorage.length).toBe(0);
   });
 
+  it('a file over the size limit is refused before it is read', async () => {
+    const calls = hostAnswering({});
+    openPelioBackup();
+    await pelioImportFile({ name: 'huge.pelio', size: 1024 ** 3, read: async () => new HostBytes('never', 0) });
+    expect(calls).toEqual([]);
+    expect(status().textContent).toBe('Import failed: File is too large for a backup (over 512 MB)');
+  });
+
   it('a newer file imports and ends with the result line and where the safety copy is', async () => {
     hostAnswering({
       backup_import: () => coreImportAnswer({ highlights: [{ id: 1, text: 't' }], allTags: ['a'] }, { version: 4, exportedAt: null }),
