@@ -43,7 +43,12 @@ bool merge_book(Connection& db, const storage::BookFileStore& files, const Json&
   }
   Json record = std::move(*local);
   const bool reopen = record["needsReopen"].get<bool>() && !files.exists(id);
-  for (const auto field : kEntryFields) record[std::string(field)] = entry[std::string(field)];
+  for (const auto field : kEntryFields) {
+    // An entry without a usable cover (none, or one refused as not an
+    // image) leaves the local picture alone rather than erasing it.
+    if (field == "cover" && entry["cover"].is_null()) continue;
+    record[std::string(field)] = entry[std::string(field)];
+  }
   record["needsReopen"] = reopen;
   put_record(db, record);
   return false;

@@ -32,8 +32,9 @@ struct MergeCounts {
 // - A book entry whose id has no record becomes a new record without bytes
 //   that needs reopening. A record that exists takes the entry's fields and
 //   keeps those the entry does not carry (custom cover, author, Gutenberg
-//   id, bundle origin, stored-file flag); it needs reopening only if it did
-//   and has no bytes in the book file store.
+//   id, bundle origin, stored-file flag, and its cover when the entry has
+//   none); it needs reopening only if it did and has no bytes in the book
+//   file store.
 // - bookFolders gives its folder to an existing record that has none.
 // - Each full text replaces the stored text of that id.
 // Called with `progress`, as (done, total) steps.

@@ -166,6 +166,10 @@ TEST(BackupMerge, AnOlderBackupSetsPositionAndStatusBackAndKeepsWhatItDoesNotCar
   EXPECT_EQ(after["customCover"], cover('Z'));
   EXPECT_EQ(after["gutId"], 2701);
   EXPECT_FALSE(after["needsReopen"].get<bool>()) << "its bytes are stored, so it opens without the picker";
+
+  // A cover refused as no picture does not erase the one the book has.
+  apply_backup(library.stores(), R"({"_pelio": true, "books": [{"id": "book-b", "name": "moby.txt", "cover": "javascript:x"}]})");
+  EXPECT_EQ(library.records.get("book-b")["cover"], cover('B'));
 }
 
 TEST(BackupMerge, BookFoldersGiveAFolderOnlyToBooksWithoutOne) {
