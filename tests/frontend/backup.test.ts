@@ -10,6 +10,8 @@ import {
 } from '../../frontend/backup/backup-view';
 import type { DocumentFile } from '../../frontend/platform/document-file';
 import { state } from '../../frontend/reader/state';
+import { toggleMenu } from '../../frontend/library/app-menu';
+import { bindActionControls, registerActions } from '../../frontend/shell/actions';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
 import { hostAnswering } from './host-channel';
 
@@ -128,6 +130,36 @@ describe('status lines', () => {
 });
 
 describe('the backup view', () => {
+  it('opens from the main menu with its explanation, cloud section, status line and buttons; a click outside closes it', () => {
+    document.body.insertAdjacentHTML('beforeend', '<button id="btn-add-lib"></button><div id="app-menu" class="hidden"></div>');
+    hostAnswering({ lib_get: () => null });
+    let helpOpened = 0;
+    let cloudRefreshed = 0;
+    window.pelioCloudRefreshUI = () => cloudRefreshed++;
+    registerActions({ openPelioBackup: () => openPelioBackup(), openPelioHelp: () => void helpOpened++ });
+    bindActionControls();
+    toggleMenu();
+    const entry = document.getElementById('menu-backup')!;
+    expect(entry.textContent).toBe('Backup & restore (.pelio)');
+    entry.click();
+    const view = document.getElementById('pelio-backup-modal')!;
+    expect(view.classList.contains('hidden')).toBe(false);
+    expect(cloudRefreshed).toBe(1);
+    expect(status().textContent).toBe('Ready — click Export to download your .pelio file');
+    const text = (id: string) => document.getElementById(id)?.textContent;
+    expect([text('backup-import-btn'), text('backup-close-btn'), text('backup-export-btn')]).toEqual(['Import .pelio', 'Close', 'Export .pelio']);
+    expect(document.getElementById('cloud-sync-section')!.classList.contains('hidden')).toBe(true);
+    expect(text('cloud-sync-status')).toBe('Not linked');
+    expect((document.getElementById('cloud-onedrive-btn') as HTMLButtonElement).disabled).toBe(true);
+    for (const id of ['cloud-sync-badge', 'cloud-gdrive-btn', 'cloud-sync-now-btn', 'cloud-disconnect-btn']) expect(document.getElementById(id)).not.toBeNull();
+    expect((document.getElementById('pelio-import-input') as HTMLInputElement).accept).toBe('.pelio,.json');
+    (document.getElementById('backup-learn-more') as HTMLButtonElement).click();
+    expect(helpOpened).toBe(1);
+    view.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    expect(view.classList.contains('hidden')).toBe(true);
+    delete window.pelioCloudRefreshUI;
+  });
+
   it('exports through core and reports what the file holds', async () => {
     const calls = hostAnswering({
       backup_export: () => ({ name: 'pelio-backup-2025-01-01.pelio', books: 0, highlights: 0, bookmarks: 0, folders: 0 }),

@@ -59,6 +59,7 @@ describe('main menu', () => {
       '/home/r/.config/app',
       '/home/r/.local/share/app/books',
       '/tmp/Pelio',
+      '/home/r/.local/share/app/backups',
     ]);
     const licences = cells('help-licences').map(([part, licence]) => `${part}: ${licence}`);
     expect(licences).toContain('Lora — reading text: SIL Open Font License 1.1');

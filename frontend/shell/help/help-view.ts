@@ -50,6 +50,7 @@ function dataTable(): HTMLTableElement {
       ['Library database (pelio.db)', folders.config],
       ['Books stored in the library', folders.books],
       ['Files made for printing', folders.print],
+      ['Your library as it was before each backup import (newest 5)', `${folders.data}/backups`],
     ],
     'help-data',
   );
