@@ -37,7 +37,7 @@ TEST(BackupReader, RefusesOversizedAndDeeplyNestedFilesBeforeParsing) {
   const std::string deep_objects = R"({"_pelio": true, "highlights": [)" + std::string(70, '[') + std::string(70, ']') + "]}";
   EXPECT_THROW(read_backup(deep_objects), BackupError);
   // Brackets inside text are not nesting.
-  const Json brackets = with("allTags", {std::string(1000, '[') + "\\\"{"});
+  const Json brackets = with("allTags", Json::array({std::string(1000, '[') + "\\\"{"}));
   EXPECT_EQ(read(brackets).page_parts["allTags"].size(), 1u);
 
   EXPECT_THAT([] { check_backup_size(size_t{1} << 30); }, ThrowsMessage<BackupError>(HasSubstr("too large")));
@@ -72,7 +72,7 @@ TEST(BackupReader, BookFieldsAreTypedAndCoversMustBeImages) {
                       {"totalPages", "12"}, {"wordCount", 12.7}, {"needsReopen", "yes"},
                       {"subjects", {"History", 3, "", "History", "Maps"}}, {"readStatus", "finished"},
                       {"fileType", "<script>"}, {"contentHash", "ab cd"}};
-  const Json book = read(with("books", {entry})).books.at(0);
+  const Json book = read(with("books", Json::array({entry}))).books.at(0);
   EXPECT_TRUE(book["title"].is_null());
   EXPECT_EQ(book["size"], 0);
   EXPECT_EQ(book["lastPage"], 1);
@@ -99,7 +99,7 @@ TEST(BackupReader, BookFieldsAreTypedAndCoversMustBeImages) {
            {"data:image/jpeg;base64,\"><img src=x onerror=alert(1)>", false},
            {"data:image/jpeg;base64,", false},
        }) {
-    const Json got = read(with("books", {{{"id", "c"}, {"name", "c"}, {"cover", cover}}})).books.at(0)["cover"];
+    const Json got = read(with("books", Json::array({{{"id", "c"}, {"name", "c"}, {"cover", cover}}}))).books.at(0)["cover"];
     EXPECT_EQ(got.is_string(), kept) << cover;
   }
 }
