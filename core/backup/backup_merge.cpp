@@ -65,14 +65,19 @@ size_t set_missing_folders(Connection& db, const BackupFile& backup) {
   return changed;
 }
 
-void put_text(Connection& db, const std::string& id, const std::string& text) {
+// Answers whether the text was written. A text equal to the stored one is
+// left alone: rewriting it would index the whole book again for nothing,
+// which is most of the cost of importing the same backup twice.
+bool put_text(Connection& db, const std::string& id, const std::string& text) {
   auto statement = db.prepare_cached(
       "INSERT INTO full_texts (id, text, full_length) VALUES (?, ?, ?) "
-      "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length");
+      "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length "
+      "WHERE full_texts.text IS NOT excluded.text");
   statement->bind(1, std::string_view(id))
       .bind(2, std::string_view(text))
       .bind(3, static_cast<int64_t>(util::utf16_length(text)))
       .run();
+  return sqlite3_changes(db.handle()) > 0;
 }
 
 }  // namespace
@@ -96,8 +101,7 @@ MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
     }
     counts.folders_set = set_missing_folders(db, backup);
     for (const auto& [id, text] : backup.full_texts) {
-      put_text(db, id, text);
-      ++counts.full_texts;
+      if (put_text(db, id, text)) ++counts.full_texts;
       if (progress) progress(++done, total);
     }
     transaction.commit();

@@ -24,7 +24,7 @@ struct MergeCounts {
   size_t books_updated = 0;  // existing records given the backup's values
   size_t books_skipped = 0;  // entries refused (bad id, repeated id)
   size_t folders_set = 0;    // records without a folder given one by bookFolders
-  size_t full_texts = 0;     // texts written
+  size_t full_texts = 0;     // texts written (a text equal to the stored one is not)
 };
 
 // Folds the checked backup into the library, in one transaction: a failure
@@ -36,7 +36,8 @@ struct MergeCounts {
 //   none); it needs reopening only if it did and has no bytes in the book
 //   file store.
 // - bookFolders gives its folder to an existing record that has none.
-// - Each full text replaces the stored text of that id.
+// - Each full text replaces the stored text of that id (an equal one is
+//   left as it is).
 // Called with `progress`, as (done, total) steps.
 MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
                          const std::function<void(size_t, size_t)>& progress = {});

@@ -142,7 +142,14 @@ TEST(BackupMerge, ImportingTheSameFileTwiceAddsNothingTheSecondTime) {
   const auto second = apply_backup(target.stores(), text);
   EXPECT_EQ(second.counts.books_added, 0u);
   EXPECT_EQ(second.counts.books_updated, 2u);
+  EXPECT_EQ(second.counts.full_texts, 0u) << "equal texts are not written and indexed again";
   EXPECT_EQ(target.records.count(), 2);
+  EXPECT_EQ(target.texts.search("Ishmael").size(), 1u);
+  // A changed text does replace the stored one.
+  target.texts.put("book-b", "Another text entirely.");
+  EXPECT_EQ(apply_backup(target.stores(), text).counts.full_texts, 1u);
+  EXPECT_EQ(target.texts.get("book-b"), source.texts.get("book-b"));
+  EXPECT_TRUE(target.texts.search("entirely").empty());
 }
 
 TEST(BackupMerge, AnOlderBackupSetsPositionAndStatusBackAndKeepsWhatItDoesNotCarry) {
