@@ -179,8 +179,9 @@ function mergeReadingList(incoming: unknown[] | undefined): void {
 function mergeNameLists(data: PelioPageParts): void {
   const subjects = [...texts(data.subjects), ...texts(data.bookSubjects)];
   if (subjects.length > 0) saveSubjectList([...getSubjectList(), ...subjects]);
-  const folders = texts(data.folders);
-  if (folders.length > 0) saveFolderList([...new Set([...getFolderList(), ...folders])]);
+  const local = getFolderList();
+  const added = [...new Set(texts(data.folders))].filter((name) => !local.includes(name));
+  if (added.length > 0) saveFolderList([...local, ...added]);
 }
 
 /**

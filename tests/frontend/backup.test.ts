@@ -76,7 +76,7 @@ describe('the page-side merge', () => {
     localStorage.setItem('pelio_hl_labels', JSON.stringify({ teal: 'Proof' }));
     localStorage.setItem('pelio_all_tags', JSON.stringify(['local']));
     localStorage.setItem('pelio_reading_list', JSON.stringify([{ source: 'arxiv', id: '1', title: 'Mine' }]));
-    localStorage.setItem('pelio_folders', JSON.stringify(['Mine', 'Shared']));
+    localStorage.setItem('pelio_folders', JSON.stringify(['Mine', 'Shared', 'Mine']));
     localStorage.setItem('pelio_subjects', JSON.stringify(Array.from({ length: 98 }, (_, i) => `S${i}`)));
 
     applyPelioData({
@@ -90,7 +90,7 @@ describe('the page-side merge', () => {
     expect(stored('pelio_hl_labels')).toEqual({ yellow: 'Key idea', teal: 'Proof', rose: 'Doubt', blue: 'Vocab' });
     expect(stored('pelio_all_tags')).toEqual(['local', 'theirs']);
     expect((stored('pelio_reading_list') as { title?: string }[]).map((item) => item.title)).toEqual(['Mine', undefined]);
-    expect(stored('pelio_folders')).toEqual(['Mine', 'Shared', 'Theirs']);
+    expect(stored('pelio_folders')).toEqual(['Mine', 'Shared', 'Mine', 'Theirs']);
     const subjects = stored('pelio_subjects') as string[];
     expect(subjects).toHaveLength(100);
     expect(subjects.slice(-2)).toEqual(['T1', 'T2']);
