@@ -35,11 +35,14 @@ for n in 1 2; do
   imports+=("$seconds")
 done
 
+# The same file again into a library that already holds it (cloud sync merges its copy every time).
+read -r again _ < <("$driver" import "$work/target1" "$file")
 read -r read_s parse_s merge_s < <("$driver" phases "$work/target3" "$file")
 
 awk -v n="$count" -v d="$(best "${dumps[@]}")" -v e="$(best "${exports[@]}")" -v i="$(best "${imports[@]}")" \
-    -v size="$(stat -c %s "$file")" -v r="$read_s" -v p="$parse_s" -v m="$merge_s" 'BEGIN {
+    -v size="$(stat -c %s "$file")" -v a="$again" -v r="$read_s" -v p="$parse_s" -v m="$merge_s" 'BEGIN {
   printf "backup_export %d books (20 KB covers, 200 KB texts, %.0f MB file): ours %.2f s, sqlite3 .dump %.2f s, ratio %.2f (goal <= 2)\n", n, size / 1048576, e, d, e / d
   printf "backup_import of that file into an empty library: ours %.2f s, sqlite3 .dump %.2f s, ratio %.2f (goal <= 4)\n", i, d, i / d
+  printf "backup_import of the same file again: ours %.2f s, sqlite3 .dump %.2f s, ratio %.2f\n", a, d, a / d
   printf "  import steps: read %.2f s, parse and check %.2f s, merge %.2f s (book texts are indexed for library search as they are stored)\n", r, p, m
 }'
