@@ -115,6 +115,20 @@ std::string_view ColumnReader::read(int64_t rowid) {
   return std::string_view(buffer_.data(), size);
 }
 
+Savepoint::Savepoint(Connection& connection) : connection_(connection) { connection_.execute("SAVEPOINT pelio_write"); }
+
+Savepoint::~Savepoint() {
+  if (!done_) {
+    sqlite3_exec(connection_.handle(), "ROLLBACK TO pelio_write", nullptr, nullptr, nullptr);
+    sqlite3_exec(connection_.handle(), "RELEASE pelio_write", nullptr, nullptr, nullptr);
+  }
+}
+
+void Savepoint::release() {
+  connection_.execute("RELEASE pelio_write");
+  done_ = true;
+}
+
 Transaction::Transaction(Connection& connection) : connection_(connection) {
   connection_.execute("BEGIN IMMEDIATE");
 }

@@ -125,6 +125,21 @@ class ColumnReader {
   std::string buffer_;
 };
 
+// SAVEPOINT … RELEASE: all or nothing like a Transaction, and usable
+// inside one; rolls back to its start when destroyed without release().
+class Savepoint {
+ public:
+  explicit Savepoint(Connection& connection);
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+  void release();
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
+
 // BEGIN IMMEDIATE … COMMIT; rolls back when destroyed without commit().
 class Transaction {
  public:
