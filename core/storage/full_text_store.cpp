@@ -167,8 +167,8 @@ std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& 
   std::vector<std::pair<size_t, BookSentenceHits>> found;
   database_.with_connection([&](Connection& db) {
     const bool indexed = can_use_trigrams(query);
-    // The text comes last in each row, so neither it nor the length stored
-    // after it is read for books the search then passes over.
+    // Only the ids come with the rows: the text, and the length stored after
+    // it, are read for the wanted books alone, the text into one buffer.
     auto select = db.prepare(indexed ? "SELECT f.rowid, f.id FROM full_texts_tri "
                                        "JOIN full_texts AS f ON f.rowid = full_texts_tri.rowid "
                                        "WHERE full_texts_tri MATCH ?"
