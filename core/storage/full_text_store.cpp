@@ -167,20 +167,31 @@ std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& 
   std::vector<std::pair<size_t, BookSentenceHits>> found;
   database_.with_connection([&](Connection& db) {
     const bool indexed = can_use_trigrams(query);
-    auto select = db.prepare(indexed ? "SELECT f.id, f.text, f.full_length FROM full_texts_tri "
+    // Only the ids come with the rows: the text, and the length stored after
+    // it, are read for the wanted books alone, the text into one buffer.
+    auto select = db.prepare(indexed ? "SELECT f.rowid, f.id FROM full_texts_tri "
                                        "JOIN full_texts AS f ON f.rowid = full_texts_tri.rowid "
                                        "WHERE full_texts_tri MATCH ?"
-                                     : "SELECT id, text, full_length FROM full_texts");
+                                     : "SELECT rowid, id FROM full_texts");
     if (indexed) select.bind(1, literal_phrase_expression(query));
+    ColumnReader texts(db, "full_texts", "text");
+    auto stored_length = db.prepare("SELECT full_length FROM full_texts WHERE rowid = ?");
     while (select.step()) {
-      const auto wanted = order.find(select.column_text(0));
+      const auto wanted = order.find(select.column_text(1));
       if (wanted == order.end()) continue;
-      const std::u16string text = util::utf8_to_utf16(database_text(select.column_text(1)));
-      auto hits = find_sentence_hits(text, query16, per_book);
+      const int64_t rowid = select.column_int(0);
+      std::string repaired;
+      std::string_view text = texts.read(rowid);
+      if (!is_valid_utf8(text)) text = repaired = util::sanitize_utf8(text);
+      auto hits = find_sentence_hits_utf8(text, query16, per_book);
       if (hits.empty()) continue;
-      const int64_t stored_length = select.column_int(2);
-      const size_t length = std::max(text.size(), static_cast<size_t>(std::max<int64_t>(stored_length, 0)));
-      found.push_back({wanted->second, BookSentenceHits{wanted->first, length, std::move(hits)}});
+      // Every write stores the length; texts older than that column are counted.
+      stored_length.reset();
+      stored_length.bind(1, rowid).step();
+      const int64_t length = stored_length.column_int(0);
+      found.push_back({wanted->second, BookSentenceHits{wanted->first,
+                                                        length > 0 ? static_cast<size_t>(length) : util::utf16_length(text),
+                                                        std::move(hits)}});
     }
   });
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

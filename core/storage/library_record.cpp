@@ -164,12 +164,17 @@ std::string join_columns() {
   return columns;
 }
 
-std::string join_listing_columns() {
+bool is_picture(const Column& column) {
+  return column.column == std::string_view("cover") || column.column == std::string_view("custom_cover");
+}
+
+// The columns for a select over `library AS l` joined with a table of
+// pictures named `pictures`.
+std::string join_qualified_columns(std::string_view pictures) {
   std::string columns;
   for (const auto& column : kColumns) {
     if (!columns.empty()) columns += ", ";
-    const bool picture = column.column == std::string_view("cover") || column.column == std::string_view("custom_cover");
-    columns += (picture ? "p." : "l.") + std::string(column.column);
+    columns += (is_picture(column) ? std::string(pictures) : std::string("l")) + "." + std::string(column.column);
   }
   return columns;
 }
@@ -181,18 +186,24 @@ const std::string& library_columns() {
   return columns;
 }
 
-const std::string& library_listing_columns() {
-  static const std::string columns = join_listing_columns();
+const std::string& library_record_columns() {
+  static const std::string columns = join_qualified_columns("c");
   return columns;
 }
 
-void bind_record(Statement& statement, const Json& record) {
+const std::string& library_listing_columns() {
+  static const std::string columns = join_qualified_columns("p");
+  return columns;
+}
+
+void bind_record(Statement& statement, const Json& record, Pictures pictures) {
   if (!record.is_object()) throw std::invalid_argument("A library record must be an object");
   const Json& id = field_of(record, "id");
   if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
     throw std::invalid_argument("A library record needs a non-empty text id");
   }
   for (size_t i = 0; i < kColumns.size(); ++i) {
+    if (pictures == Pictures::Unbound && is_picture(kColumns[i])) continue;
     bind_column(statement, static_cast<int>(i + 1), kColumns[i], field_of(record, kColumns[i].field));
   }
 }

@@ -13,6 +13,11 @@ using Json = nlohmann::json;
 const std::string& library_columns();
 
 // library_columns() for a select over `library AS l LEFT JOIN
+// library_covers AS c`: the picture columns come from `c`, where the
+// covers are kept, the rest from `l`.
+const std::string& library_record_columns();
+
+// library_columns() for a select over `library AS l LEFT JOIN
 // library_pictures AS p`: the picture columns (cover, custom_cover) come
 // from the short stand-ins in `p`, the rest from `l`.
 const std::string& library_listing_columns();
@@ -20,9 +25,11 @@ const std::string& library_listing_columns();
 // Binds a library record (camelCase fields) to parameters 1…22 of a
 // statement naming library_columns() in order. Falsy values (missing,
 // null, false, 0, "") take the column's write default; the subjects list
-// is stored as JSON text. Throws std::invalid_argument when the record is
-// not an object or has no usable id.
-void bind_record(Statement& statement, const Json& record);
+// is stored as JSON text. With Pictures::Unbound the picture parameters
+// (12 and 22) are left unbound, which reads as null. Throws
+// std::invalid_argument when the record is not an object or has no usable id.
+enum class Pictures { Bound, Unbound };
+void bind_record(Statement& statement, const Json& record, Pictures pictures = Pictures::Bound);
 
 // Maps the current row of a statement selecting library_columns() to a
 // library record, with the read defaults (lastPage 0 → 1, bad subjects →

@@ -153,6 +153,38 @@ CREATE TRIGGER IF NOT EXISTS full_texts_tri_after_update AFTER UPDATE OF text ON
 END;
 )sql";
 
+// Covers in a table of their own. In the library row they made every
+// record tens of kilobytes over a chain of overflow pages, and any change
+// of size (a folder renamed, a subject removed) rewrote that whole chain.
+// The library's picture columns stay, always empty, for older programs.
+// The picture stand-ins now follow this table; a record without pictures
+// has none (the listing reads them through a left join).
+constexpr std::string_view kSeparateCovers = R"sql(
+CREATE TABLE IF NOT EXISTS library_covers (
+  id TEXT PRIMARY KEY NOT NULL,
+  cover TEXT,
+  custom_cover TEXT
+);
+DROP TRIGGER IF EXISTS library_pictures_after_insert;
+DROP TRIGGER IF EXISTS library_pictures_after_update;
+INSERT OR REPLACE INTO library_covers (id, cover, custom_cover)
+  SELECT id, cover, custom_cover FROM library WHERE cover IS NOT NULL OR custom_cover IS NOT NULL;
+UPDATE library SET cover = NULL, custom_cover = NULL WHERE cover IS NOT NULL OR custom_cover IS NOT NULL;
+CREATE TRIGGER IF NOT EXISTS library_covers_after_library_delete AFTER DELETE ON library BEGIN
+  DELETE FROM library_covers WHERE id = old.id;
+END;
+CREATE TRIGGER IF NOT EXISTS library_covers_after_insert AFTER INSERT ON library_covers BEGIN
+  INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover) VALUES (new.id, CASE WHEN length(new.cover) <= 240 THEN new.cover ELSE substr(new.cover, 1, 40) || '#' || length(new.cover) || '#' || substr(new.cover, -200) END, CASE WHEN length(new.custom_cover) <= 240 THEN new.custom_cover ELSE substr(new.custom_cover, 1, 40) || '#' || length(new.custom_cover) || '#' || substr(new.custom_cover, -200) END);
+END;
+CREATE TRIGGER IF NOT EXISTS library_covers_after_update AFTER UPDATE ON library_covers BEGIN
+  DELETE FROM library_pictures WHERE id = old.id;
+  INSERT OR REPLACE INTO library_pictures (id, cover, custom_cover) VALUES (new.id, CASE WHEN length(new.cover) <= 240 THEN new.cover ELSE substr(new.cover, 1, 40) || '#' || length(new.cover) || '#' || substr(new.cover, -200) END, CASE WHEN length(new.custom_cover) <= 240 THEN new.custom_cover ELSE substr(new.custom_cover, 1, 40) || '#' || length(new.custom_cover) || '#' || substr(new.custom_cover, -200) END);
+END;
+CREATE TRIGGER IF NOT EXISTS library_covers_after_delete AFTER DELETE ON library_covers BEGIN
+  DELETE FROM library_pictures WHERE id = old.id;
+END;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -164,6 +196,7 @@ constexpr Migration kMigrations[] = {
     {6, "library list without pictures: covering index and picture stand-ins", kCreateListing},
     {7, "index library by folder; rebuild picture stand-ins only when a picture changes", kFolderIndex},
     {8, "full text lengths and a trigram index over full texts", kCreateFullTextTrigrams},
+    {9, "covers in their own table, out of the library rows", kSeparateCovers},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

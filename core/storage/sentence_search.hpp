@@ -29,4 +29,9 @@ inline constexpr size_t kMinQueryLength = 2;
 // finds nothing.
 std::vector<SentenceHit> find_sentence_hits(std::u16string_view text, std::u16string_view query, size_t limit);
 
+// The same search over valid UTF-8 text, with positions and ranges still in
+// UTF-16 code units. A plain ASCII query converts only the sentences around
+// its candidates, not the whole text.
+std::vector<SentenceHit> find_sentence_hits_utf8(std::string_view text, std::u16string_view query, size_t limit);
+
 }  // namespace pelio::storage

@@ -98,6 +98,37 @@ std::optional<std::string> Statement::column_optional_text(int column) const {
   return column_text(column);
 }
 
+std::string_view ColumnReader::read(int64_t rowid) {
+  if (blob_) {
+    if (sqlite3_blob_reopen(blob_.get(), rowid) != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+  } else {
+    sqlite3_blob* raw = nullptr;
+    const int rc = sqlite3_blob_open(db_, "main", table_.c_str(), column_.c_str(), rowid, 0, &raw);
+    blob_.reset(raw);  // owned even when the open failed
+    if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+  }
+  const auto size = static_cast<size_t>(sqlite3_blob_bytes(blob_.get()));
+  if (buffer_.size() < size) buffer_.resize(size);
+  if (size > 0 && sqlite3_blob_read(blob_.get(), buffer_.data(), static_cast<int>(size), 0) != SQLITE_OK) {
+    throw SqliteError(sqlite3_errmsg(db_));
+  }
+  return std::string_view(buffer_.data(), size);
+}
+
+Savepoint::Savepoint(Connection& connection) : connection_(connection) { connection_.execute("SAVEPOINT pelio_write"); }
+
+Savepoint::~Savepoint() {
+  if (!done_) {
+    sqlite3_exec(connection_.handle(), "ROLLBACK TO pelio_write", nullptr, nullptr, nullptr);
+    sqlite3_exec(connection_.handle(), "RELEASE pelio_write", nullptr, nullptr, nullptr);
+  }
+}
+
+void Savepoint::release() {
+  connection_.execute("RELEASE pelio_write");
+  done_ = true;
+}
+
 Transaction::Transaction(Connection& connection) : connection_(connection) {
   connection_.execute("BEGIN IMMEDIATE");
 }

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pelio::storage {
 
@@ -99,6 +100,44 @@ class StatementLease {
 
  private:
   Statement& statement_;
+};
+
+// Reads whole values of one text or blob column, row after row, into one
+// buffer kept between rows (SQLite's incremental blob I/O): a long value
+// costs neither a fresh allocation nor a second copy per row.
+class ColumnReader {
+ public:
+  ColumnReader(Connection& connection, std::string table, std::string column)
+      : db_(connection.handle()), table_(std::move(table)), column_(std::move(column)) {}
+
+  // The stored bytes of the column in row `rowid`, valid until the next read.
+  std::string_view read(int64_t rowid);
+
+ private:
+  struct Closer {
+    void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+  };
+
+  sqlite3* db_;
+  std::string table_;
+  std::string column_;
+  std::unique_ptr<sqlite3_blob, Closer> blob_;
+  std::string buffer_;
+};
+
+// SAVEPOINT … RELEASE: all or nothing like a Transaction, and usable
+// inside one; rolls back to its start when destroyed without release().
+class Savepoint {
+ public:
+  explicit Savepoint(Connection& connection);
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+  void release();
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
 };
 
 // BEGIN IMMEDIATE … COMMIT; rolls back when destroyed without commit().

@@ -105,10 +105,10 @@ std::optional<BookSentenceHits> search_current(const Json& args, const std::stri
   if (it == args.end() || it->is_null()) return std::nullopt;
   if (!it->is_object()) throw CommandError("Argument current must be an object");
   const auto id = require_string(*it, "id");
-  const std::u16string text = util::utf8_to_utf16(require_string(*it, "text"));
-  auto hits = find_sentence_hits(text, util::utf8_to_utf16(query), kHitsPerBook);
+  const auto text = require_string(*it, "text");
+  auto hits = find_sentence_hits_utf8(text, util::utf8_to_utf16(query), kHitsPerBook);
   if (hits.empty()) return std::nullopt;
-  return BookSentenceHits{id, text.size(), std::move(hits)};
+  return BookSentenceHits{id, util::utf16_length(text), std::move(hits)};
 }
 
 void register_library(shell::CommandRegistry& registry, const Services& services) {

@@ -106,7 +106,11 @@ async function saveOpenBook(entry: FileWithBytes, mode: StorageMode): Promise<{ 
   state._libId = bookId(entry.file.name, entry.file.size);
   try {
     const result = await saveToLibrary(entry.file, entry.bytes, mode);
-    if (stillOpen(entry)) state._libId = result.id;
+    if (stillOpen(entry)) {
+      state._libId = result.id;
+      // Searchable across the library at once, not only from its next open.
+      hooks.run('storeFullText');
+    }
     return result;
   } catch {
     if (stillOpen(entry)) state._libId = null;

@@ -197,6 +197,82 @@ describe('library', () => {
       expect(await browser.execute(() => document.getElementById('lib-count-badge')!.textContent)).toBe('1');
     });
   });
+  it('a word that is only in another library book is found from an open book and opens that book at its page', async () => {
+    // Six pages of three sentences; "albatross" is only in the last sentence of page 5.
+    const voyage = makePdf({
+      pages: Array.from({ length: 6 }, (_, i) => [
+        `Page ${i + 1} of the voyage log.`,
+        'The wind held from the west.',
+        i === 4 ? 'An albatross followed us.' : 'The sea was calm all day.',
+      ]),
+    });
+    const voyagePath = join(driver.files, 'voyage_log.pdf');
+    writeFileSync(voyagePath, voyage);
+    const voyageId = `voyage_log_pdf_${voyage.length}`;
+    const harbourPath = join(driver.files, 'harbour_notes.pdf');
+    writeFileSync(harbourPath, makePdf({ pages: [['Harbour notes, first page.'], ['Harbour notes, second page.']] }));
+    const pdfPageShown = (browser: Browser) =>
+      browser.waitUntil(
+        () => browser.execute(() => document.querySelectorAll('.pdf-text-layer[data-page="1"] span').length > 0),
+        { timeout: 30_000, timeoutMsg: 'PDF page never shown' },
+      );
+
+    // The voyage log is saved to the library, and its text with it.
+    await withPelio([voyagePath], async (browser) => {
+      const save = await browser.$('.save-prompt .dialog-btn-primary');
+      await save.waitForDisplayed({ timeout: 30_000 });
+      await save.click();
+      expect(await toastText(browser, 'Saved to browser ✓')).toBe('Saved to browser ✓');
+      await browser.waitUntil(
+        async () =>
+          ((await browser.execute((id: string) => window.__pelioPlatform!.readFullText(id), voyageId)) ?? '').includes('albatross'),
+        { timeout: 10_000, timeoutMsg: 'the voyage text was never stored' },
+      );
+    });
+
+    // Another book is open; the search across the library finds the word in the voyage log only.
+    const browser = await driver.launch([harbourPath]);
+    try {
+      await pdfPageShown(browser);
+      await browser.keys(['Control', 'Shift', 'f']);
+      await (await browser.$('#xsearch-modal')).waitForDisplayed({ timeout: 5_000 });
+      await (await browser.$('#xsearch-input')).setValue('ALBATROSS');
+      await browser.waitUntil(
+        async () => (await browser.execute(() => document.getElementById('xs-status')!.textContent)) === '1 result in 1 book',
+        { timeout: 10_000, timeoutMsg: 'no library search result' },
+      );
+      const hit = await browser.execute(() => {
+        const item = document.querySelector('#xs-results .xs-hit')!;
+        return {
+          place: item.querySelector('.xs-hit-loc')!.textContent,
+          marked: [...item.querySelectorAll('mark')].map((mark) => mark.textContent),
+          sentence: item.querySelector('.xs-hit-text')!.textContent,
+        };
+      });
+      expect(hit).toEqual({ place: 'p. 5', marked: ['albatross'], sentence: 'An albatross followed us.' });
+      if (process.env.PELIO_SCREENSHOTS) {
+        await browser.pause(500);
+        await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'library-search.png'));
+      }
+
+      await (await browser.$('#xs-results .xs-hit')).click();
+      await browser.waitUntil(
+        async () =>
+          (await browser.execute(() => window.__pelioPlatform!.state.currentFile?.name ?? '')) === 'voyage_log.pdf' &&
+          (await currentPage(browser)) === '5',
+        { timeout: 15_000, timeoutMsg: `the voyage log did not open at page 5 (page ${await currentPage(browser)})` },
+      );
+      expect(await isShown(browser, 'xsearch-modal')).toBe(false);
+      await browser.waitUntil(
+        () => browser.execute(() => document.querySelectorAll('.pdf-text-layer[data-page="5"] span').length > 0),
+        { timeout: 10_000, timeoutMsg: 'page 5 never drawn' },
+      );
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'library-search-landed.png'));
+    } finally {
+      await browser.deleteSession();
+    }
+  });
+
   it('a card dragged onto a new folder is found in that folder after a restart', async () => {
     const sectionOf = (browser: Browser, bookId: string) =>
       browser.execute(

@@ -3,10 +3,12 @@
 //       fills a library of <books> records (20 KB covers), <big> of them in
 //       one folder and <small> in another, then renames each folder through
 //       the bridge command, back and forth <repeats> times, and prints the
-//       median seconds of one rename: "<big rename s> <small rename s>".
+//       median seconds of one rename, by the wall clock and in processor
+//       time: "<big s> <small s> <big processor s> <small processor s>".
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,13 +36,29 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double time_renames(pelio::shell::CommandRegistry& registry, const std::string& name, int expected, int repeats) {
-  std::vector<double> times;
+// Seconds of processor time this thread has used: on a machine shared with
+// other work it is the rename's own cost, where the wall clock also counts
+// the time spent waiting for a processor.
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+struct Timing {
+  double wall;
+  double processor;
+};
+
+Timing time_renames(pelio::shell::CommandRegistry& registry, const std::string& name, int expected, int repeats) {
+  std::vector<double> times, processor_times;
   std::string from = name;
   for (int r = 0; r < repeats; ++r) {
     const std::string to = r % 2 ? name : name + " renamed";
     const auto start = std::chrono::steady_clock::now();
+    const double processor_start = thread_seconds();
     const Json moved = registry.invoke("lib_rename_folder", {{"from", from}, {"to", to}});
+    processor_times.push_back(thread_seconds() - processor_start);
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (moved != expected) {
       std::cerr << "renaming " << from << " moved " << moved << " records, expected " << expected << '\n';
@@ -48,7 +66,7 @@ double time_renames(pelio::shell::CommandRegistry& registry, const std::string& 
     }
     from = to;
   }
-  return median(times);
+  return {median(times), median(processor_times)};
 }
 
 }  // namespace
@@ -68,8 +86,8 @@ int main(int argc, char** argv) {
     const char* in = i < big ? "Big" : i < big + small ? "Small" : nullptr;
     registry.invoke("lib_put", {{"record", record_for(i, in)}});
   }
-  const double big_time = time_renames(registry, "Big", big, repeats);
-  const double small_time = time_renames(registry, "Small", small, repeats);
-  std::cout << big_time << ' ' << small_time << '\n';
+  const Timing big_time = time_renames(registry, "Big", big, repeats);
+  const Timing small_time = time_renames(registry, "Small", small, repeats);
+  std::cout << big_time.wall << ' ' << small_time.wall << ' ' << big_time.processor << ' ' << small_time.processor << '\n';
   return 0;
 }

@@ -22,10 +22,15 @@ class LibraryStoreTest : public ::testing::Test {
     database_.with_connection([&](Connection& db) { db.execute(sql); });
   }
 
+  // The table a column is stored in: pictures are kept apart from the row.
+  static std::string table_of(const std::string& name) {
+    return name == "cover" || name == "custom_cover" ? "library_covers" : "library";
+  }
+
   // The stored value of one column, read through the same database.
   Json column(const std::string& id, const std::string& name) {
     return database_.with_connection([&](Connection& db) -> Json {
-      auto query = db.prepare("SELECT " + name + ", typeof(" + name + ") FROM library WHERE id = ?");
+      auto query = db.prepare("SELECT " + name + ", typeof(" + name + ") FROM " + table_of(name) + " WHERE id = ?");
       query.bind(1, std::string_view(id));
       if (!query.step()) return "no row";
       switch (query.column_type(0)) {
@@ -150,7 +155,8 @@ TEST_F(LibraryStoreTest, StoredValuesAreReadWithTheirDefaults) {
       {"cover = X'6869FF'", "cover", "hi\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
-    raw(std::string("UPDATE library SET ") + c.assignment + " WHERE id = 'b'");
+    const std::string assignment = c.assignment;
+    raw("UPDATE " + table_of(assignment.substr(0, assignment.find(' '))) + " SET " + assignment + " WHERE id = 'b'");
     EXPECT_EQ(store_.get("b").at(c.field), c.read) << c.assignment;
   }
 }

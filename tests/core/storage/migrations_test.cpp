@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/library_database.hpp"
+#include "storage/library_store.hpp"
 #include "temp_folder.hpp"
 #include "util/atomic_file.hpp"
 #include "util/read_file.hpp"
@@ -86,7 +87,7 @@ TEST_F(MigrationsTest, FreshDatabaseGetsWholeSchemaAndWal) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
   EXPECT_THAT(column_names(db, "library"),
               ElementsAre("id", "name", "title", "author", "file_type", "size", "added_at", "last_opened",
                           "last_page", "total_pages", "word_count", "cover", "folder", "subjects", "content_hash",
@@ -115,7 +116,7 @@ TEST_F(MigrationsTest, ReopeningAppliesNothingAgain) {
     LibraryDatabase second(db_file());
     open_now(second);
   }
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
   EXPECT_EQ(applied_times(db), times_before);
 }
 
@@ -130,7 +131,7 @@ TEST_F(MigrationsTest, DatabaseAtVersionOneIsBroughtUpToDateKeepingItsRows) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
   auto row = db.prepare("SELECT name, last_page, read_status, custom_cover FROM library WHERE id = 'kept'");
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.column_text(0), "Kept.pdf");
@@ -159,6 +160,55 @@ TEST_F(MigrationsTest, CorruptFileIsReportedAndNeverReplaced) {
   EXPECT_EQ(util::read_file(db_file()), garbage);
 }
 
+TEST_F(MigrationsTest, CoversMoveOutOfTheLibraryRowsWithNothingLost) {
+  const std::string long_cover = "data:image/jpeg;base64," + std::string(30000, 'Q') + "END";
+  std::filesystem::create_directories(db_file().parent_path());
+  {
+    auto old = Connection::open(db_file());
+    apply_migrations(old, library_migrations().first(8));
+    old.prepare("INSERT INTO library (id, name, folder, cover, custom_cover) VALUES ('a', 'a.pdf', 'Sea', ?, 'data:x')")
+        .bind(1, std::string_view(long_cover))
+        .run();
+    old.execute("INSERT INTO library (id, name, folder) VALUES ('bare', 'bare.pdf', 'Sea')");
+  }
+  LibraryDatabase database(db_file());
+  LibraryStore library(database);
+  const Json a = library.get("a");
+  EXPECT_EQ(a.at("cover"), long_cover);
+  EXPECT_EQ(a.at("customCover"), "data:x");
+  EXPECT_EQ(a.at("folder"), "Sea");
+  EXPECT_TRUE(library.get("bare").at("cover").is_null());
+
+  auto db = inspect();
+  const auto count = [&db](const char* sql) {
+    auto query = db.prepare(sql);
+    return query.step() ? query.column_int(0) : -1;
+  };
+  EXPECT_EQ(count("SELECT count(*) FROM library WHERE cover IS NOT NULL OR custom_cover IS NOT NULL"), 0)
+      << "the library rows hold no pictures any more";
+
+  // The stand-ins of the listing follow the covers table from now on.
+  const auto stand_in = [&] {
+    for (const auto& record : library.get_all_without_pictures()) {
+      if (record.at("id") == "a") return record.at("cover");
+    }
+    return Json("no record");
+  };
+  EXPECT_EQ(stand_in(), long_cover.substr(0, 40) + "#" + std::to_string(long_cover.size()) + "#" +
+                            long_cover.substr(long_cover.size() - 200));
+  Json changed = a;
+  changed["cover"] = "data:image/png;base64,new";
+  changed["folder"] = "Harbour";
+  library.put(changed);
+  EXPECT_EQ(stand_in(), "data:image/png;base64,new");
+  EXPECT_EQ(library.get("a").at("folder"), "Harbour");
+  library.remove("a");
+  EXPECT_EQ(count("SELECT (SELECT count(*) FROM library_covers WHERE id = 'a') + "
+                  "(SELECT count(*) FROM library_pictures WHERE id = 'a')"),
+            0)
+      << "a removed record leaves no pictures behind";
+}
+
 TEST_F(MigrationsTest, FailedOpenIsTriedAgainOnNextUse) {
   // A file where the configuration folder should be makes the open fail.
   const auto config = db_file().parent_path();
@@ -169,7 +219,7 @@ TEST_F(MigrationsTest, FailedOpenIsTriedAgainOnNextUse) {
   std::filesystem::remove(config);
   EXPECT_NO_THROW(open_now(database));
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9));
 }
 
 }  // namespace

@@ -84,6 +84,45 @@ TEST(SentenceSearch, PositionsAndRangesCountUtf16Units) {
   EXPECT_EQ(both[0].ranges[1].start, 9u);
 }
 
+// The UTF-8 search converts only the sentences it keeps; every position and
+// range must still be the one the whole text in UTF-16 gives.
+TEST(SentenceSearch, Utf8TextGivesTheSameHitsAsUtf16) {
+  const std::string astral = "\xF0\x9D\x94\x84";  // 𝔄, two UTF-16 units
+  const std::string filler = repeat("Plain filler words make up this sentence. ", 30);
+  const struct {
+    const char* what;
+    std::string text;
+    std::string query;
+    size_t hits;
+  } cases[] = {
+      {"astral characters before the hit", repeat(astral + " old tales. ", 50) + filler + "An albatross followed the ship.", "albatross", 1},
+      {"astral characters inside the sentence", filler + astral + astral + " the ALBATROSS " + astral + " flew off.", "albatross", 1},
+      {"Kelvin sign as k", filler + "Degrees \u212Aelvin are \u212AELVIN here, kelvin too.", "kelvin", 1},
+      {"İ lower-cases to two units", "\u0130ron and iron and \u0130RON are here. " + filler + "Iron again and again, \u0130ron.", "iron", 2},
+      {"query of a letter and a digit", filler + "Chapter 9b is 9B and 9b.", "9b", 1},
+      {"hits across many sentences", repeat("\u00C9t\u00E9 whale " + astral + " and WHALE too! ", 30), "whale", 15},
+      {"short sentences skipped", "Whale. A whale. " + filler + "The whale is here at last.", "whale", 1},
+      {"non-ASCII query", filler + "\u00C9COLE des beaux-arts, \u00E9cole.", "\u00E9cole", 1},
+      {"no hit", filler, "albatross", 0},
+      {"match at the very end", filler + "The last word is albatross", "albatross", 1},
+  };
+  for (const auto& c : cases) {
+    const auto expected = find_sentence_hits(util::utf8_to_utf16(c.text), util::utf8_to_utf16(c.query), 15);
+    const auto actual = find_sentence_hits_utf8(c.text, util::utf8_to_utf16(c.query), 15);
+    ASSERT_EQ(expected.size(), c.hits) << c.what;
+    ASSERT_EQ(actual.size(), expected.size()) << c.what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(actual[i].position, expected[i].position) << c.what << " hit " << i;
+      EXPECT_EQ(actual[i].sentence, expected[i].sentence) << c.what << " hit " << i;
+      ASSERT_EQ(actual[i].ranges.size(), expected[i].ranges.size()) << c.what << " hit " << i;
+      for (size_t r = 0; r < expected[i].ranges.size(); ++r) {
+        EXPECT_EQ(actual[i].ranges[r].start, expected[i].ranges[r].start) << c.what;
+        EXPECT_EQ(actual[i].ranges[r].length, expected[i].ranges[r].length) << c.what;
+      }
+    }
+  }
+}
+
 class SentenceSearchStoreTest : public ::testing::Test {
  protected:
   std::vector<std::string> ids_found(const std::string& query, const std::vector<std::string>& ids) {
@@ -133,6 +172,20 @@ TEST_F(SentenceSearchStoreTest, HitInACutTextIsPlacedByTheWholeLength) {
 
   texts_.put("short", "A lonely albatross flew over the ship.");
   EXPECT_EQ(texts_.sentence_search("albatross", {"short"}, 15).at(0).length, 38u) << "own length by default";
+}
+
+TEST_F(SentenceSearchStoreTest, DamagedTextWithoutStoredLengthIsRepairedAndCounted) {
+  // Written by another program: a stray byte, and no length beside the text.
+  database_.with_connection([](Connection& db) {
+    db.execute("INSERT INTO full_texts (id, text) VALUES ('bad', X'FF' || 'A lonely albatross flew over the ship.')");
+  });
+  const auto books = texts_.sentence_search("albatross", {"bad"}, 15);
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_EQ(books[0].length, 39u);
+  ASSERT_EQ(books[0].hits.size(), 1u);
+  EXPECT_EQ(books[0].hits[0].sentence, u"\uFFFDA lonely albatross flew over the ship.");
+  ASSERT_EQ(books[0].hits[0].ranges.size(), 1u);
+  EXPECT_EQ(books[0].hits[0].ranges[0].start, 10u);
 }
 
 }  // namespace
