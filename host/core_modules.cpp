@@ -1,6 +1,7 @@
 #include "core_modules.hpp"
 
 #include "analysis/analysis_commands.hpp"
+#include "backup/backup_commands.hpp"
 #include "comic/comic_commands.hpp"
 #include "epub/epub_commands.hpp"
 #include "fb2/fb2_commands.hpp"
@@ -26,6 +27,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   fb2::register_fb2_commands(commands, context);
   comic::register_comic_commands(commands, context);
   shell::register_download_commands(commands, context);
+  backup::register_backup_commands(commands, context);
 }
 
 }  // namespace pelio::host

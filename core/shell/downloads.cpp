@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 #include "util/file_descriptor.hpp"
@@ -92,20 +93,6 @@ std::string cap_length(const std::string& name) {
   return std::string(stem) + name.substr(dot);
 }
 
-void write_all(int fd, std::span<const std::byte> bytes) {
-  const auto* data = reinterpret_cast<const char*>(bytes.data());
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
 // Moves `from` to `to` unless `to` exists. Answers false when it exists.
 bool place_without_replacing(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -147,6 +134,13 @@ std::string numbered_download_name(const std::string& name, unsigned n) {
 
 std::string write_download(const std::filesystem::path& folder, std::string_view requested,
                            std::span<const std::byte> bytes) {
+  return write_download_with(folder, requested, [bytes](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  });
+}
+
+std::string write_download_with(const std::filesystem::path& folder, std::string_view requested,
+                                const std::function<void(std::ostream&)>& write) {
   const std::string name = safe_download_name(requested);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -157,7 +151,13 @@ std::string write_download(const std::filesystem::path& folder, std::string_view
   if (fd.native() < 0) fail(errno);
   TemporaryFile temp(pattern);
   ::fchmod(fd.native(), 0644);
-  write_all(fd.native(), bytes);
+  {
+    std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+    if (!out) fail(errno);
+    write(out);
+    out.close();
+    if (!out) fail(errno ? errno : EIO);
+  }
   if (::fsync(fd.native()) != 0 || fd.close() != 0) fail(errno);
 
   for (unsigned n = 0; n < kMaxVariants; ++n) {

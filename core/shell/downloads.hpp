@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,5 +33,11 @@ std::string numbered_download_name(const std::string& name, unsigned n);
 // whose message is the operating system's description on failure.
 std::string write_download(const std::filesystem::path& folder, std::string_view requested,
                            std::span<const std::byte> bytes);
+
+// As write_download, for content streamed by `write` into the file (a
+// backup of the whole library). An exception from `write` leaves nothing
+// behind and reaches the caller.
+std::string write_download_with(const std::filesystem::path& folder, std::string_view requested,
+                                const std::function<void(std::ostream&)>& write);
 
 }  // namespace pelio::shell

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -62,6 +63,31 @@ void write_file_atomically(const std::filesystem::path& path, std::span<const st
 
 void write_file_atomically(const std::filesystem::path& path, std::string_view text) {
   write_file_atomically(path, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+void write_file_atomically_with(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write) {
+  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
+
+  const auto temp = std::filesystem::path(path.string() + temp_suffix());
+  try {
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      if (!out) throw os_error("Cannot create " + temp.filename().string(), errno);
+      write(out);
+      out.close();
+      if (!out) throw os_error("Cannot write " + path.filename().string(), errno ? errno : EIO);
+    }
+    FileDescriptor fd(::open(temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.native() < 0 || ::fsync(fd.native()) != 0) throw os_error("Cannot write " + path.filename().string(), errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) throw os_error("Cannot replace " + path.filename().string(), errno);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  sync_folder(folder);
 }
 
 }  // namespace pelio::util

@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,5 +14,8 @@ namespace pelio::util {
 // std::runtime_error) whose code is the operating system's error on failure.
 void write_file_atomically(const std::filesystem::path& path, std::span<const std::byte> bytes);
 void write_file_atomically(const std::filesystem::path& path, std::string_view text);
+// The same for content too large to hold at once: `write` streams it. An
+// exception from `write` leaves the old file (or none) in place.
+void write_file_atomically_with(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
 
 }  // namespace pelio::util

@@ -1,0 +1,94 @@
+#include "backup/backup_commands.hpp"
+
+#include <memory>
+#include <system_error>
+
+#include "backup/backup_merge.hpp"
+#include "backup/backup_writer.hpp"
+#include "backup/safety_copy.hpp"
+#include "shell/downloads.hpp"
+
+namespace pelio::backup {
+namespace {
+
+using shell::CommandError;
+
+// Sends "backup-progress" events, one per whole percent.
+class ProgressEvents {
+ public:
+  ProgressEvents(shell::CoreContext& context, std::string phase) : context_(context), phase_(std::move(phase)) {}
+
+  void operator()(size_t done, size_t total) {
+    const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+    if (percent == last_) return;
+    last_ = percent;
+    context_.emit("backup-progress", {{"phase", phase_}, {"percent", percent}});
+  }
+
+ private:
+  shell::CoreContext& context_;
+  std::string phase_;
+  int last_ = -1;
+};
+
+// Runs a step, turning every failure into a command failure with its text.
+template <class Work>
+Json backup_call(Work&& work) {
+  try {
+    return work();
+  } catch (const CommandError&) {
+    throw;
+  } catch (const std::system_error& error) {
+    throw CommandError(error.code().message());
+  } catch (const std::exception& error) {
+    throw CommandError(error.what());
+  }
+}
+
+Json settings_entries(shell::CoreContext& context) { return context.stores.open(std::string(kSettingsFile))->entries(); }
+
+Json export_backup(shell::CoreContext& context, storage::LibraryDatabase& database) {
+  const auto now = Clock::now();
+  const Json settings = settings_entries(context);
+  ProgressEvents progress(context, "export");
+  BackupSummary summary;
+  const std::string name = shell::write_download_with(context.paths.downloads_dir, backup_file_name(now), [&](std::ostream& out) {
+    summary = write_backup(database, settings, out, std::ref(progress), now);
+  });
+  return {{"name", name},
+          {"books", summary.books},
+          {"highlights", summary.highlights},
+          {"bookmarks", summary.bookmarks},
+          {"folders", summary.folders}};
+}
+
+Json import_backup(shell::CoreContext& context, storage::LibraryDatabase& database, const Json& args) {
+  const auto blob = context.blobs.get(shell::require_string(args, "blobId"));
+  const auto bytes = blob->bytes();
+  const BackupFile backup = read_backup({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const auto copy = write_safety_copy(database, settings_entries(context), context.paths.data_dir / "backups");
+  ProgressEvents progress(context, "import");
+  const MergeCounts counts = merge_backup({database, context.paths.books_dir}, backup, std::ref(progress));
+  return {{"books", counts.books_added},
+          {"booksUpdated", counts.books_updated},
+          {"booksSkipped", counts.books_skipped},
+          {"fullTexts", counts.full_texts},
+          {"version", backup.version},
+          {"exportedAt", backup.exported_at ? Json(*backup.exported_at) : Json(nullptr)},
+          {"safetyCopy", copy.string()},
+          {"parts", backup.page_parts}};
+}
+
+}  // namespace
+
+void register_backup_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
+  const auto database = std::make_shared<storage::LibraryDatabase>(context.paths.config_dir / "pelio.db");
+  registry.add("backup_export", [database, &context](const Json&) {
+    return backup_call([&] { return export_backup(context, *database); });
+  });
+  registry.add("backup_import", [database, &context](const Json& args) {
+    return backup_call([&] { return import_backup(context, *database, args); });
+  });
+}
+
+}  // namespace pelio::backup

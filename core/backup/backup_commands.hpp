@@ -1,0 +1,12 @@
+#pragma once
+#include "shell/command_registry.hpp"
+#include "shell/core_context.hpp"
+
+namespace pelio::backup {
+
+// backup_export (the whole library as a .pelio file in the downloads folder)
+// and backup_import (a .pelio file read by the host, merged after a safety
+// copy). Both report their progress as "backup-progress" events.
+void register_backup_commands(shell::CommandRegistry& registry, shell::CoreContext& context);
+
+}  // namespace pelio::backup

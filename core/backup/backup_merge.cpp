@@ -1,0 +1,114 @@
+#include "backup/backup_merge.hpp"
+
+#include "storage/book_file_store.hpp"
+#include "storage/library_record.hpp"
+#include "util/utf.hpp"
+
+namespace pelio::backup {
+namespace {
+
+using storage::Connection;
+
+// The fields of a book entry, all of which replace the local values.
+constexpr std::array<std::string_view, 15> kEntryFields = {
+    "name",     "title",     "contentHash", "folder",     "subjects", "fileType", "size",      "addedAt",
+    "lastOpened", "lastPage", "totalPages", "wordCount", "cover",     "readStatus", "id"};
+
+std::optional<Json> local_record(Connection& db, const std::string& id) {
+  auto query = db.prepare_cached("SELECT " + storage::library_columns() + " FROM library WHERE id = ?");
+  query->bind(1, std::string_view(id));
+  if (!query->step()) return std::nullopt;
+  return storage::record_from_row(*query);
+}
+
+void put_record(Connection& db, const Json& record) {
+  static const std::string sql = [] {
+    std::string marks;
+    for (size_t i = 0; i < 22; ++i) marks += i == 0 ? "?" : ", ?";
+    return "INSERT OR REPLACE INTO library (" + storage::library_columns() + ") VALUES (" + marks + ")";
+  }();
+  auto statement = db.prepare_cached(sql);
+  storage::bind_record(*statement, record);
+  statement->run();
+}
+
+bool merge_book(Connection& db, const storage::BookFileStore& files, const Json& entry) {
+  const std::string id = entry["id"].get<std::string>();
+  auto local = local_record(db, id);
+  if (!local) {
+    Json record = entry;
+    record["needsReopen"] = true;
+    put_record(db, record);
+    return true;
+  }
+  Json record = std::move(*local);
+  const bool reopen = record["needsReopen"].get<bool>() && !files.exists(id);
+  for (const auto field : kEntryFields) record[std::string(field)] = entry[std::string(field)];
+  record["needsReopen"] = reopen;
+  put_record(db, record);
+  return false;
+}
+
+size_t set_missing_folders(Connection& db, const BackupFile& backup) {
+  size_t changed = 0;
+  auto update = db.prepare("UPDATE library SET folder = ? WHERE id = ? AND (folder IS NULL OR folder = '')");
+  for (const auto& [id, folder] : backup.book_folders) {
+    update.bind(1, std::string_view(folder)).bind(2, std::string_view(id)).run();
+    changed += static_cast<size_t>(sqlite3_changes(db.handle()));
+    update.reset();
+  }
+  return changed;
+}
+
+void put_text(Connection& db, const std::string& id, const std::string& text) {
+  auto statement = db.prepare_cached(
+      "INSERT INTO full_texts (id, text, full_length) VALUES (?, ?, ?) "
+      "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length");
+  statement->bind(1, std::string_view(id))
+      .bind(2, std::string_view(text))
+      .bind(3, static_cast<int64_t>(util::utf16_length(text)))
+      .run();
+}
+
+}  // namespace
+
+MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
+                         const std::function<void(size_t, size_t)>& progress) {
+  MergeCounts counts;
+  counts.books_skipped = backup.skipped_books;
+  const storage::BookFileStore files(stores.books_dir);
+  const size_t total = backup.books.size() + backup.full_texts.size();
+  size_t done = 0;
+  stores.database.with_connection([&](Connection& db) {
+    storage::Transaction transaction(db);
+    for (const auto& entry : backup.books) {
+      if (merge_book(db, files, entry)) {
+        ++counts.books_added;
+      } else {
+        ++counts.books_updated;
+      }
+      if (progress) progress(++done, total);
+    }
+    counts.folders_set = set_missing_folders(db, backup);
+    for (const auto& [id, text] : backup.full_texts) {
+      put_text(db, id, text);
+      ++counts.full_texts;
+      if (progress) progress(++done, total);
+    }
+    transaction.commit();
+  });
+  return counts;
+}
+
+AppliedBackup apply_backup(const BackupStores& stores, std::string_view json,
+                           const std::function<void(size_t, size_t)>& progress) {
+  BackupFile backup = read_backup(json);
+  AppliedBackup applied;
+  applied.counts = merge_backup(stores, backup, progress);
+  applied.version = backup.version;
+  applied.exported_at = backup.exported_at;
+  applied.page_parts = std::move(backup.page_parts);
+  return applied;
+}
+
+}  // namespace pelio::backup
