@@ -66,9 +66,10 @@ std::optional<RemoteFile> CloudSync::pull() {
   // merging it again could roll back what changed here since.
   if (remote->id == meta.file_id && remote->modified == meta.remote_modified) return remote;
 
-  const Json document = Json::parse(drive_.download(*remote), nullptr, false);
+  const std::string text = drive_.download(*remote);
+  const Json document = Json::parse(text, nullptr, false);
   if (!document.is_object() || !document.contains("_pelio")) throw CloudError("Remote file is not a valid .pelio backup");
-  hooks_.apply(document, meta.last_sync);
+  hooks_.apply(text, meta);
   write_sync_meta(meta_store_, key_, {remote->id, remote->modified, now_()});
   return remote;
 }

@@ -24,11 +24,11 @@ void write_sync_meta(shell::SettingsFile& store, const std::string& key, const S
 void erase_sync_meta(shell::SettingsFile& store, const std::string& key);
 
 // The local side of a sync: the backup of the local data, serialised, and
-// the merge of a remote backup into it. `last_sync` (0: never) lets the merge
-// tell local deletions since then from books the remote added.
+// the merge of a remote backup (its text, already known to carry the backup
+// marker) into it; `previous` is what the last sync left.
 struct BackupHooks {
   std::function<std::string()> build;
-  std::function<void(const nlohmann::json& remote, int64_t last_sync)> apply;
+  std::function<void(const std::string& remote, const SyncMeta& previous)> apply;
 };
 
 // One pull → merge → push against a drive. A remote file we wrote (or merged)
@@ -41,13 +41,17 @@ class CloudSync {
   CloudSync(CloudDrive& drive, shell::SettingsFile& meta_store, std::string key, BackupHooks hooks,
             NowFunction now = system_now_ms);
 
-  // Throws CloudError with the status-line text.
+  // Pull, then push, pulling again (up to kAttempts times) when the remote
+  // changed in between. Throws CloudError with the status-line text.
   void run();
 
- private:
+  // The two halves, for callers that merge in between: `pull` merges a
+  // remote file that is not our own last push and answers the file as
+  // found; `push` throws RemoteChanged when it is no longer that file.
   std::optional<RemoteFile> pull();
   void push(const std::optional<RemoteFile>& pulled);
 
+ private:
   CloudDrive& drive_;
   shell::SettingsFile& meta_store_;
   std::string key_;

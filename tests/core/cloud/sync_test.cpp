@@ -41,8 +41,8 @@ struct LocalSide {
 
   BackupHooks hooks() {
     return {[this] { return data.dump(2); },
-            [this](const Json& remote, int64_t) {
-              merged.push_back(remote);
+            [this](const std::string& remote, const SyncMeta&) {
+              merged.push_back(Json::parse(remote));
               if (during_merge) std::exchange(during_merge, nullptr)();
             }};
   }
