@@ -87,6 +87,7 @@ class CloudService {
     const Provider p = provider(key);
     Connection connection(p, store_, allow_loopback_http());
     const SignInResult signed_in = sign_in(p, [this](const std::string& url) { context_.open(url); });
+    context_.emit("cloud-sign-in", {{"provider", p.key}, {"step", "finishing"}});
     connection.tokens.exchange(p, signed_in);
     return {{"active", p.key}, {"label", p.label}};
   }
