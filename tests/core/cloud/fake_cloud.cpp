@@ -157,6 +157,12 @@ Reply FakeCloud::handle(const ReceivedRequest& request) {
     failures_.erase(it);
     return reply;
   }
+  if (path == "/_test/files") {  // what a journey checks from outside
+    Json list = Json::array();
+    for (const auto& [id, file] : files_)
+      list.push_back({{"id", id}, {"name", file.name}, {"parents", file.parents}, {"content", file.content}});
+    return json_reply(200, list);
+  }
   if (path == "/o/oauth2/v2/auth" || path == "/common/oauth2/v2.0/authorize") return authorize(request);
   if (path == "/token" || path == "/common/oauth2/v2.0/token") return token(request);
   if (path.rfind("/download/", 0) == 0) {  // Graph's pre-authenticated content address
