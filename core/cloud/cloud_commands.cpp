@@ -67,7 +67,9 @@ class CloudService {
     const auto all = providers();
     const Provider* active = nullptr;
     for (const Provider& p : all) {
-      if (!p.configured()) continue;
+      // The keyring is only asked about a provider linked here, so a user who
+      // never linked one is never asked to unlock it.
+      if (!p.configured() || !marked_linked(p.key)) continue;
       const auto record = store_.load(p.key);
       if (record && !record->refresh_token.empty()) {
         active = &p;
@@ -89,6 +91,7 @@ class CloudService {
     const SignInResult signed_in = sign_in(p, [this](const std::string& url) { context_.open(url); });
     context_.emit("cloud-sign-in", {{"provider", p.key}, {"step", "finishing"}});
     connection.tokens.exchange(p, signed_in);
+    mark_linked(p.key);
     return {{"active", p.key}, {"label", p.label}};
   }
 
@@ -153,6 +156,21 @@ class CloudService {
   }
 
  private:
+  // "linked": true in the provider's metadata: not a secret, only a note
+  // that a token record was stored for it.
+  bool marked_linked(const std::string& key) {
+    const auto meta = cloud_file()->get("meta:" + key);
+    return meta && meta->is_object() && meta->value("linked", false);
+  }
+  void mark_linked(const std::string& key) {
+    auto file = cloud_file();
+    auto meta = file->get("meta:" + key).value_or(Json::object());
+    if (!meta.is_object()) meta = Json::object();
+    meta["linked"] = true;
+    file->set("meta:" + key, meta);
+    file->save();
+  }
+
   Json settings() { return context_.stores.open(kSettingsFile)->entries(); }
   std::vector<Provider> providers() { return providers_from_settings(settings()); }
   std::shared_ptr<shell::SettingsFile> cloud_file() { return context_.stores.open(kCloudFile); }

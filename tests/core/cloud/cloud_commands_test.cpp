@@ -109,9 +109,10 @@ TEST_F(TwoProfiles, HighlightAndBookTravelAndNoTokenIsLeftInFilesOrAnswers) {
   EXPECT_TRUE(first->sync()["parts"].is_null()) << "nothing to pull on the first link";
   EXPECT_EQ(cloud.files_named("library.pelio").size(), 1u);
 
-  // The second installation shares the keyring of this session: it is linked too.
-  const Json status = second->call("cloud_status");
-  EXPECT_EQ(status["active"], "gdrive");
+  // Linking is per installation, even with the keyring of this session shared.
+  EXPECT_TRUE(second->call("cloud_status")["active"].is_null());
+  second->call("cloud_connect", {{"provider", "gdrive"}});
+  EXPECT_EQ(second->call("cloud_status")["active"], "gdrive");
   const Json pulled = second->sync();
   ASSERT_TRUE(pulled["parts"].is_object());
   EXPECT_EQ(pulled["parts"]["highlights"], Json::array({highlight}));
@@ -134,6 +135,7 @@ TEST_F(TwoProfiles, HighlightAndBookTravelAndNoTokenIsLeftInFilesOrAnswers) {
 
 TEST_F(TwoProfiles, ReadingOnIsNotRolledBackAndDeletedBooksStayDeleted) {
   first->call("cloud_connect", {{"provider", "gdrive"}});
+  second->call("cloud_connect", {{"provider", "gdrive"}});
   first->read_book("b1", 10, 1000);
   first->read_book("b2", 3, 1000);
   first->sync();
