@@ -10,6 +10,7 @@ import {
   STARTUP_SYNC_MS,
 } from '../../frontend/cloud/cloud-sync';
 import { registerHooks } from '../../frontend/reader/hooks';
+import { installEventDispatcher } from '../../frontend/src/bridge/events';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 const PROVIDERS = [
@@ -174,10 +175,20 @@ describe('linking and unlinking', () => {
     expect(shown('cloud-gdrive-btn')).toBe(true);
   });
 
-  it('a link shows the provider and syncs at once', async () => {
-    const calls = host(false, { cloud_connect: () => ({ active: 'gdrive', label: 'Google Drive' }) });
+  it('a link says what it waits for, shows the provider and syncs at once', async () => {
+    installEventDispatcher();
+    const seen: string[] = [];
+    const calls = host(false, {
+      cloud_connect: () => {
+        seen.push(text('cloud-sync-status') ?? '');
+        window.__pelioHostEvent!('cloud-sign-in', JSON.stringify({ provider: 'gdrive', step: 'finishing' }));
+        seen.push(text('cloud-sync-status') ?? '');
+        return { active: 'gdrive', label: 'Google Drive' };
+      },
+    });
     await startCloudSync();
     await pelioCloudConnect('gdrive');
+    expect(seen).toEqual(['Opening Google Drive sign-in…', 'Finishing sign-in…']);
     expect(calls.find((c) => c.cmd === 'cloud_connect')!.args).toEqual({ provider: 'gdrive' });
     expect(count(calls, 'cloud_push')).toBe(1);
     expect(text('cloud-sync-badge')).toBe('· Google Drive');
