@@ -88,7 +88,16 @@ class CloudService {
   Json connect(const std::string& key) {
     const Provider p = provider(key);
     Connection connection(p, store_, allow_loopback_http());
-    const SignInResult signed_in = sign_in(p, [this](const std::string& url) { context_.open(url); });
+    // One sign-in at a time: a new one ends the wait of the last, which
+    // would otherwise hold a worker thread for its whole five minutes.
+    const auto cancel = std::make_shared<SignInCancel>();
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_sign_in_) pending_sign_in_->cancel();
+      pending_sign_in_ = cancel;
+    }
+    const SignInResult signed_in =
+        sign_in(p, [this](const std::string& url) { context_.open(url); }, LoopbackOptions{}, cancel.get());
     context_.emit("cloud-sign-in", {{"provider", p.key}, {"step", "finishing"}});
     connection.tokens.exchange(p, signed_in);
     mark_linked(p.key);
@@ -195,6 +204,7 @@ class CloudService {
   TokenStore store_;
   std::mutex mutex_;
   std::map<std::string, std::optional<RemoteFile>> pulled_;
+  std::shared_ptr<SignInCancel> pending_sign_in_;
 };
 
 template <class Work>

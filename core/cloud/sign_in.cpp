@@ -28,9 +28,43 @@ std::string accepted_code(const std::optional<OAuthResult>& result, const std::s
   return result->code;
 }
 
+void SignInCancel::cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  if (listener_) listener_->cancel();
+}
+
+bool SignInCancel::cancelled() const {
+  std::lock_guard lock(mutex_);
+  return cancelled_;
+}
+
+// Lets a SignInCancel reach the listener while it exists.
+class ListeningScope {
+ public:
+  ListeningScope(SignInCancel* cancel, LoopbackListener& listener) : cancel_(cancel) {
+    if (!cancel_) return;
+    std::lock_guard lock(cancel_->mutex_);
+    if (cancel_->cancelled_) listener.cancel();
+    cancel_->listener_ = &listener;
+  }
+  ~ListeningScope() {
+    if (!cancel_) return;
+    std::lock_guard lock(cancel_->mutex_);
+    cancel_->listener_ = nullptr;
+  }
+  ListeningScope(const ListeningScope&) = delete;
+  ListeningScope& operator=(const ListeningScope&) = delete;
+
+ private:
+  SignInCancel* cancel_;
+};
+
 SignInResult sign_in(const Provider& provider, const std::function<void(const std::string&)>& open_browser,
-                     LoopbackOptions options) {
+                     LoopbackOptions options, SignInCancel* cancel) {
   LoopbackListener listener(options);
+  const ListeningScope scope(cancel, listener);
+  if (cancel && cancel->cancelled()) throw CloudError("Sign-in cancelled");
   const std::string redirect_uri = "http://" + provider.redirect_host + ":" + std::to_string(listener.port());
   const PkceSet pkce = make_pkce();
   try {
@@ -38,7 +72,9 @@ SignInResult sign_in(const Provider& provider, const std::function<void(const st
   } catch (const std::exception& error) {
     throw CloudError(std::string("Could not open the browser: ") + error.what());
   }
-  return {accepted_code(listener.wait(), pkce.state), redirect_uri, pkce.verifier};
+  const std::optional<OAuthResult> result = listener.wait();
+  if (cancel && cancel->cancelled()) throw CloudError("Sign-in cancelled");
+  return {accepted_code(result, pkce.state), redirect_uri, pkce.verifier};
 }
 
 }  // namespace pelio::cloud

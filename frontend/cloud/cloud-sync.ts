@@ -41,6 +41,8 @@ let timer: ReturnType<typeof setTimeout> | null = null;
 let started = false;
 let status = { text: 'Not linked', isError: false };
 let lastSync = 0;
+/** Counts link attempts: core cancels an older sign-in when a newer one starts. */
+let connectAttempt = 0;
 
 const labelOf = (key: string): string => providers.find((p) => p.key === key)?.label ?? key;
 const element = <T extends HTMLElement>(id: string): T | null => document.getElementById(id) as T | null;
@@ -174,6 +176,7 @@ export function pelioCloudScheduleSync(): void {
 export async function pelioCloudConnect(key: string): Promise<void> {
   const provider = providers.find((p) => p.key === key);
   if (!provider) return;
+  const attempt = ++connectAttempt;
   setStatus(`Opening ${provider.label} sign-in…`);
   const unlisten = await listen<{ provider: string }>('cloud-sign-in', (event) => {
     if (event.payload.provider === key) setStatus('Finishing sign-in…');
@@ -183,6 +186,7 @@ export async function pelioCloudConnect(key: string): Promise<void> {
     active = key;
     draw();
   } catch (error) {
+    if (attempt !== connectAttempt) return;  // replaced by a newer sign-in, which reports for itself
     console.error('[cloudsync] connect failed:', error);
     setStatus(`Could not link ${provider.label}: ${messageOf(error)}`, true);
     draw();

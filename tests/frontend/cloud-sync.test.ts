@@ -196,6 +196,27 @@ describe('linking and unlinking', () => {
     expect(count(calls, 'cloud_connect')).toBe(1);
   });
 
+  it('a sign-in replaced by a newer one does not report its cancellation', async () => {
+    const answers: ((outcome: Error | null) => void)[] = [];
+    host(false, {
+      cloud_connect: () =>
+        new Promise((resolve, reject) =>
+          answers.push((outcome) => (outcome ? reject(outcome) : resolve({ active: 'gdrive', label: 'Google Drive' }))),
+        ),
+    });
+    await startCloudSync();
+    const first = pelioCloudConnect('gdrive');
+    await settle();
+    const second = pelioCloudConnect('gdrive');
+    await settle();
+    answers[0]!(new Error('Sign-in cancelled'));
+    await first;
+    expect(text('cloud-sync-status')).toBe('Opening Google Drive sign-in…');
+    answers[1]!(new Error('access_denied'));
+    await second;
+    expect(text('cloud-sync-status')).toBe('Could not link Google Drive: access_denied');
+  });
+
   it('a disconnect the keyring refuses says so and stays linked; a good one reads "Not linked"', async () => {
     let refuse = true;
     host(true, {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "browser.hpp"
 #include "cloud/cloud_error.hpp"
 #include "cloud/pkce.hpp"
@@ -91,6 +93,20 @@ TEST(SignIn, DeclinedAndTimedOut) {
   EXPECT_EQ(failure_of([&] { sign_in(gdrive, testing::follow_sign_in); }), "access_denied");
   const LoopbackOptions short_wait{std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
   EXPECT_EQ(failure_of([&] { sign_in(gdrive, [](const std::string&) {}, short_wait); }), "Sign-in timed out");
+}
+
+TEST(SignIn, ANewerSignInCancelsTheWait) {
+  FakeCloud cloud;
+  const Provider gdrive = cloud.providers()[0];
+  SignInCancel cancel;
+  auto waiting = std::async(std::launch::async, [&] {
+    return failure_of([&] { sign_in(gdrive, [](const std::string&) {}, LoopbackOptions{}, &cancel); });
+  });
+  cancel.cancel();
+  EXPECT_EQ(waiting.get(), "Sign-in cancelled");
+  SignInCancel already;
+  already.cancel();
+  EXPECT_EQ(failure_of([&] { sign_in(gdrive, testing::follow_sign_in, LoopbackOptions{}, &already); }), "Sign-in cancelled");
 }
 
 TEST(TokenRequest, AnswersByStatus) {
