@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_commands.hpp"
 #include "backup/backup_commands.hpp"
+#include "cloud/cloud_commands.hpp"
 #include "comic/comic_commands.hpp"
 #include "epub/epub_commands.hpp"
 #include "fb2/fb2_commands.hpp"
@@ -27,6 +28,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   fb2::register_fb2_commands(commands, context);
   comic::register_comic_commands(commands, context);
   shell::register_download_commands(commands, context);
+  cloud::register_cloud_commands(commands, context);
   backup::register_backup_commands(commands, context);
 }
 

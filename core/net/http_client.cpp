@@ -17,6 +17,16 @@ HttpUrl validated(Request& request) {
   return url;
 }
 
+bool is_loopback_host(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+}
+
+void check_transport(const HttpUrl& url, const HttpClientOptions& options) {
+  if (!options.https_only || url.scheme == "https") return;
+  if (options.allow_loopback_http && is_loopback_host(url.host)) return;
+  throw HttpError("Refused: this request needs an https address");
+}
+
 HttpUrl redirect_target(const HopResult& hop) {
   if (!hop.redirect_url) throw HttpError("Redirect refused: the new address is not valid");
   try {
@@ -46,14 +56,17 @@ Response HttpClient::send(Request request) {
   CancelToken& token = registration.token();
   if (token.cancelled()) throw RequestCancelled();
   HttpUrl url = validated(request);
+  check_transport(url, options_);
 
   CurlTransfer transfer(options_);
   for (int redirects = 0;; ++redirects) {
     HopResult hop = transfer.perform(request, token);
-    if (!is_redirect_status(hop.status) || !has_header(hop.headers, "Location")) return final_response(std::move(hop));
+    if (!options_.follow_redirects || !is_redirect_status(hop.status) || !has_header(hop.headers, "Location"))
+      return final_response(std::move(hop));
     if (redirects == options_.max_redirects)
       throw HttpError("Too many redirects (more than " + std::to_string(options_.max_redirects) + ")");
     HttpUrl next = redirect_target(hop);
+    check_transport(next, options_);
     request = redirected_request(std::move(request), hop.status, url, next);
     url = std::move(next);
   }

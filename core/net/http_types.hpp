@@ -40,6 +40,12 @@ struct HttpClientOptions {
   // not hold a worker forever; large downloads are not limited in total).
   std::chrono::seconds stall_timeout{120};
   int max_redirects = 20;
+  // Off: a redirect answer is returned as it is, not followed.
+  bool follow_redirects = true;
+  // Only https addresses are requested, except plain http to a loopback
+  // host when `allow_loopback_http` is set (local test servers).
+  bool https_only = false;
+  bool allow_loopback_http = false;
   size_t max_body_bytes = size_t{1} << 30;
   std::string user_agent = "Pelio Reader";  // a request's own User-Agent header wins
 };

@@ -73,6 +73,11 @@ export interface ReaderHooks {
 
   /** A backup file handed to the reader: imported after the user confirms. */
   importBackupFile(file: DocumentFile): void;
+  // Backup and cloud sync: the page's merge of the settings-map parts of a
+  // pulled backup (books are merged by core), and the backup view's guard
+  // that keeps an import from running during a sync.
+  applyPelioData(parts: Record<string, unknown>, books: number): unknown;
+  setCloudSyncRunning(running: boolean): void;
 }
 
 const registered: Partial<ReaderHooks> = {};

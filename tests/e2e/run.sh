@@ -23,7 +23,10 @@ for journey in tests/e2e/*.e2e.ts; do
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
-  if DISPLAY=$display npx vitest run --config vitest.e2e.config.ts "$journey"; then
+  # Cloud journeys get a private session bus with a throw-away keyring.
+  wrapper=()
+  [[ $journey == *cloud* ]] && wrapper=(tests/core/cloud/with-keyring.sh)
+  if DISPLAY=$display "${wrapper[@]}" npx vitest run --config vitest.e2e.config.ts "$journey"; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

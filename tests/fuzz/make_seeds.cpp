@@ -101,6 +101,13 @@ const Seeds kMarkdown = {
     "![img](data:text/html,x) [ok](#anchor \"title\")\n\n<div onclick=x>raw <script>x</script></div>\n\n***\n",
 };
 
+const Seeds kRedirects = {
+    "GET /?code=4%2F0Ab-x_y&state=Zk3Pq9aB1cD2eF3g&scope=a+b HTTP/1.1\r\nHost: 127.0.0.1:49152\r\n\r\n",
+    "GET /?error=access_denied&error_description=%3Cb%3Eno%3C%2Fb%3E&state=s HTTP/1.1\r\n\r\n",
+    "GET /favicon.ico HTTP/1.1\r\nAccept: */*\r\n\r\n",
+    "GET /?code=%zz%4&code=%e2%9c%93+x",
+};
+
 const Seeds kBridge = {
     R"({"cmd":"settings.get","args":{"store":"pelio-settings.json","key":"theme"}})",
     R"({"cmd":"x","args":null})",
@@ -181,6 +188,7 @@ int main(int argc, char** argv) {
       {"settings_file", kSettings},
       {"bridge_request", kBridge},
       {"backup_file", kBackup},
+      {"loopback_request", kRedirects},
   };
   for (const auto& [target, seeds] : corpora) write(root / target, seeds);
   return 0;

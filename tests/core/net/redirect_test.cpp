@@ -128,5 +128,33 @@ TEST(Redirects, ARedirectStatusWithoutLocationIsTheResponse) {
   EXPECT_EQ(response.text(), "stay");
 }
 
+TEST(Redirects, NotFollowedWhenTurnedOff) {
+  TestHttpServer server(redirect_then_echo);
+  HttpClientOptions options;
+  options.follow_redirects = false;
+  HttpClient client(options);
+  const Response response = client.send({"POST", server.url("/go/307"), {}, shell::make_memory_blob("code=secret")});
+  EXPECT_EQ(response.status, 307);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(Transport, HttpsOnlyWithAnExplicitLoopbackException) {
+  TestHttpServer server(redirect_then_echo);
+  HttpClientOptions strict;
+  strict.https_only = true;
+  HttpClient refusing(strict);
+  EXPECT_EQ(failure_of(refusing, {"GET", server.url("/final")}), "Refused: this request needs an https address");
+
+  HttpClientOptions loopback = strict;
+  loopback.allow_loopback_http = true;
+  HttpClient tests(loopback);
+  EXPECT_EQ(tests.send({"GET", server.url("/final")}).status, 200);
+  EXPECT_EQ(failure_of(tests, {"GET", "http://example.invalid/x"}), "Refused: this request needs an https address");
+  // A redirect away from https to plain http elsewhere is refused the same way.
+  TestHttpServer bouncing([](const ReceivedRequest&) { return Reply{302, "Found", {{"Location", "http://example.invalid/"}}, ""}; });
+  EXPECT_EQ(failure_of(tests, {"GET", bouncing.url("/")}), "Refused: this request needs an https address");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
 }  // namespace
 }  // namespace pelio::net
