@@ -3,7 +3,15 @@ import { registerHooks } from '../reader/hooks';
 import { registerActions } from '../shell/actions';
 import { showConfirm } from '../shell/dialogs';
 import type { DocumentFile } from '../platform/document-file';
-import { closePelioBackup, openPelioBackup, pelioExport, pelioImportFile, pelioImportPick } from './backup-view';
+import { applyPelioData, type PelioPageParts } from './backup-merge';
+import {
+  closePelioBackup,
+  openPelioBackup,
+  pelioExport,
+  pelioImportFile,
+  pelioImportPick,
+  setCloudSyncRunning,
+} from './backup-view';
 
 export const MSG_CONFIRM_IMPORT = (name: string) =>
   `Restore the backup "${name}"? Missing books, highlights, bookmarks and lists are added and its settings replace yours; nothing is deleted, and a copy of your current data is kept first.`;
@@ -27,5 +35,11 @@ export function install(): void {
     pelioExport: () => pelioExport(),
     pelioImportPick: () => pelioImportPick(),
   });
-  registerHooks({ importBackupFile: importOpenedBackup });
+  registerHooks({
+    importBackupFile: importOpenedBackup,
+    // Cloud sync hands the page the settings-map parts of a pulled backup
+    // (core has merged its books) and locks the import while it runs.
+    applyPelioData: (parts, books) => applyPelioData(parts as PelioPageParts, books),
+    setCloudSyncRunning,
+  });
 }
