@@ -1,7 +1,7 @@
 #include "backup/backup_merge.hpp"
 
 #include "storage/book_file_store.hpp"
-#include "storage/library_record.hpp"
+#include "storage/library_store.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::backup {
@@ -14,34 +14,15 @@ constexpr std::array<std::string_view, 15> kEntryFields = {
     "name",     "title",     "contentHash", "folder",     "subjects", "fileType", "size",      "addedAt",
     "lastOpened", "lastPage", "totalPages", "wordCount", "cover",     "readStatus", "id"};
 
-std::optional<Json> local_record(Connection& db, const std::string& id) {
-  auto query = db.prepare_cached("SELECT " + storage::library_columns() + " FROM library WHERE id = ?");
-  query->bind(1, std::string_view(id));
-  if (!query->step()) return std::nullopt;
-  return storage::record_from_row(*query);
-}
-
-void put_record(Connection& db, const Json& record) {
-  static const std::string sql = [] {
-    std::string marks;
-    for (size_t i = 0; i < 22; ++i) marks += i == 0 ? "?" : ", ?";
-    return "INSERT OR REPLACE INTO library (" + storage::library_columns() + ") VALUES (" + marks + ")";
-  }();
-  auto statement = db.prepare_cached(sql);
-  storage::bind_record(*statement, record);
-  statement->run();
-}
-
 bool merge_book(Connection& db, const storage::BookFileStore& files, const Json& entry) {
   const std::string id = entry["id"].get<std::string>();
-  auto local = local_record(db, id);
-  if (!local) {
-    Json record = entry;
+  Json record = storage::read_record(db, id);
+  if (record.is_null()) {
+    record = entry;
     record["needsReopen"] = true;
-    put_record(db, record);
+    storage::write_record(db, record);
     return true;
   }
-  Json record = std::move(*local);
   const bool reopen = record["needsReopen"].get<bool>() && !files.exists(id);
   for (const auto field : kEntryFields) {
     // An entry without a usable cover (none, or one refused as not an
@@ -50,7 +31,7 @@ bool merge_book(Connection& db, const storage::BookFileStore& files, const Json&
     record[std::string(field)] = entry[std::string(field)];
   }
   record["needsReopen"] = reopen;
-  put_record(db, record);
+  storage::write_record(db, record);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/library_record.hpp"
+#include "storage/library_store.hpp"
 
 namespace pelio::backup {
 namespace {
@@ -120,7 +121,7 @@ class ReadSnapshot {
 OrderedJson write_books(Connection& db, std::ostream& out, size_t& done, size_t total, const Progress& progress,
                         size_t& count) {
   OrderedJson book_folders = OrderedJson::object();
-  auto rows = db.prepare("SELECT " + storage::library_columns() + " FROM library ORDER BY last_opened DESC, id");
+  auto rows = db.prepare(storage::select_records_sql("ORDER BY l.last_opened DESC, l.id"));
   out << "  \"books\": [";
   while (rows.step()) {
     const Json record = storage::record_from_row(rows);

@@ -3,12 +3,6 @@
 namespace pelio::storage {
 namespace {
 
-// Whole records: the library row with its covers, kept in their own table.
-std::string select_sql(std::string_view rest) {
-  return "SELECT " + library_record_columns() + " FROM library AS l LEFT JOIN library_covers AS c ON c.id = l.id " +
-         std::string(rest);
-}
-
 std::string insert_sql() {
   std::string placeholders;
   for (int i = 0; i < 22; ++i) placeholders += i ? ", ?" : "?";
@@ -17,17 +11,46 @@ std::string insert_sql() {
 
 }  // namespace
 
+std::string select_records_sql(std::string_view rest) {
+  return "SELECT " + library_record_columns() + " FROM library AS l LEFT JOIN library_covers AS c ON c.id = l.id " +
+         std::string(rest);
+}
+
+Json read_record(Connection& db, const std::string& id) {
+  static const std::string sql = select_records_sql("WHERE l.id = ?");
+  auto query = db.prepare_cached(sql);
+  query->bind(1, std::string_view(id));
+  return query->step() ? record_from_row(*query) : Json(nullptr);
+}
+
+void write_record(Connection& db, const Json& record) {
+  static const std::string sql = insert_sql();
+  // Parameters 1, 12 and 22 of bind_record: the id and the two pictures.
+  // An unchanged picture is not written again.
+  static const std::string covers_sql =
+      "INSERT INTO library_covers (id, cover, custom_cover) VALUES (?1, ?12, ?22) "
+      "ON CONFLICT(id) DO UPDATE SET cover = excluded.cover, custom_cover = excluded.custom_cover "
+      "WHERE cover IS NOT excluded.cover OR custom_cover IS NOT excluded.custom_cover";
+  Savepoint savepoint(db);
+  {
+    auto insert = db.prepare_cached(sql);
+    bind_record(*insert, record, Pictures::Unbound);
+    insert->run();
+  }
+  {
+    auto covers = db.prepare_cached(covers_sql);
+    bind_record(*covers, record);
+    covers->run();
+  }
+  savepoint.release();
+}
+
 Json LibraryStore::get(const std::string& id) {
-  static const std::string sql = select_sql("WHERE l.id = ?");
-  return database_.with_connection([&](Connection& db) -> Json {
-    auto query = db.prepare_cached(sql);
-    query->bind(1, std::string_view(id));
-    return query->step() ? record_from_row(*query) : Json(nullptr);
-  });
+  return database_.with_connection([&](Connection& db) { return read_record(db, id); });
 }
 
 Json LibraryStore::get_all() {
-  static const std::string sql = select_sql("ORDER BY l.last_opened DESC");
+  static const std::string sql = select_records_sql("ORDER BY l.last_opened DESC");
   return database_.with_connection([&](Connection& db) {
     auto query = db.prepare_cached(sql);
     Json records = Json::array();
@@ -72,7 +95,7 @@ int64_t LibraryStore::count() {
 }
 
 int64_t LibraryStore::read_through() {
-  static const std::string sql = select_sql("");
+  static const std::string sql = select_records_sql("");
   return database_.with_connection([&](Connection& db) {
     auto query = db.prepare_cached(sql);
     int64_t records = 0;
@@ -111,27 +134,7 @@ Json LibraryStore::titles_for_keys(const std::vector<std::string>& keys) {
 }
 
 void LibraryStore::put(const Json& record) {
-  static const std::string sql = insert_sql();
-  // Parameters 1, 12 and 22 of bind_record: the id and the two pictures.
-  // An unchanged picture is not written again.
-  static const std::string covers_sql =
-      "INSERT INTO library_covers (id, cover, custom_cover) VALUES (?1, ?12, ?22) "
-      "ON CONFLICT(id) DO UPDATE SET cover = excluded.cover, custom_cover = excluded.custom_cover "
-      "WHERE cover IS NOT excluded.cover OR custom_cover IS NOT excluded.custom_cover";
-  database_.with_connection([&](Connection& db) {
-    Savepoint savepoint(db);
-    {
-      auto insert = db.prepare_cached(sql);
-      bind_record(*insert, record, Pictures::Unbound);
-      insert->run();
-    }
-    {
-      auto covers = db.prepare_cached(covers_sql);
-      bind_record(*covers, record);
-      covers->run();
-    }
-    savepoint.release();
-  });
+  database_.with_connection([&](Connection& db) { write_record(db, record); });
 }
 
 void LibraryStore::remove(const std::string& id) {

@@ -1,12 +1,22 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/library_database.hpp"
 #include "storage/library_record.hpp"
 
 namespace pelio::storage {
+
+// Whole records on a connection the caller holds, for work that runs inside
+// its own transaction. The covers live in a table of their own; these keep
+// a record and its covers together.
+// "SELECT <record columns> FROM library AS l LEFT JOIN library_covers AS c …"
+// followed by `rest` (a WHERE or ORDER BY naming columns through l.).
+std::string select_records_sql(std::string_view rest);
+Json read_record(Connection& db, const std::string& id);  // the record, or null
+void write_record(Connection& db, const Json& record);   // inserts or replaces it and its covers
 
 // The five library operations over the `library` table. A database failure
 // throws SqliteError with SQLite's message.
