@@ -14,6 +14,8 @@ import { PELIO_BINARY, PelioDriver } from './harness';
 const FAKE_SERVER = resolve(PELIO_BINARY, '..', 'tests/core/cloud/pelio_fake_cloud_server');
 const desktop = mkdtempSync(join(tmpdir(), 'pelio-e2e-desktop-'));
 const driver = new PelioDriver();
+// A second installation of the same user, linked to the same Drive.
+const secondDriver = new PelioDriver();
 let server: ChildProcess;
 let origin = '';
 
@@ -62,21 +64,30 @@ function filesUnder(folder: string): string[] {
   });
 }
 
-beforeAll(async () => {
-  registerFakeBrowser();
-  origin = await startServer();
-  mkdirSync(join(driver.home, 'data'), { recursive: true });
+function writeSettings(home: string, settings: Record<string, string>): void {
+  mkdirSync(join(home, 'data'), { recursive: true });
   const services = Object.fromEntries(
     ['auth_origin', 'token_origin', 'api_origin'].map((field) => [`pelio_cloud_gdrive_${field}`, origin]),
   );
-  writeFileSync(
-    join(driver.home, 'data', 'pelio-settings.json'),
-    JSON.stringify({ ...services, pelio_cloud_allow_loopback_http: '1', pelio_highlights: JSON.stringify([{ id: 7, text: 'A marked line' }]) }),
-  );
+  writeFileSync(join(home, 'data', 'pelio-settings.json'), JSON.stringify({ ...services, pelio_cloud_allow_loopback_http: '1', ...settings }));
+}
+
+const storedHighlights = (home: string): { id: number; text: string }[] => {
+  const settings = JSON.parse(readFileSync(join(home, 'data', 'pelio-settings.json'), 'utf8')) as Record<string, string>;
+  return JSON.parse(settings.pelio_highlights ?? '[]') as { id: number; text: string }[];
+};
+
+beforeAll(async () => {
+  registerFakeBrowser();
+  origin = await startServer();
+  writeSettings(driver.home, { pelio_highlights: JSON.stringify([{ id: 7, text: 'A marked line' }]) });
+  writeSettings(secondDriver.home, { pelio_highlights: JSON.stringify([{ id: 9, text: 'A line of the second desk' }]) });
   await driver.start();
+  await secondDriver.start();
 });
 afterAll(async () => {
   await driver.stop();
+  await secondDriver.stop();
   server?.stdin?.end();
   rmSync(desktop, { recursive: true, force: true });
 });
@@ -106,5 +117,28 @@ describe('cloud sign-in through the system browser', () => {
       const text = readFileSync(path, 'latin1');
       expect(text.includes('refresh-1') || /access-\d/.test(text), path).toBe(false);
     }
+  });
+
+  it("a second installation linked from the backup view pulls the first one's highlight and keeps its own", async () => {
+    await secondDriver.session([], async (browser) => {
+      await (await browser.$('#menu-btn')).click();
+      await (await browser.$('#menu-backup')).click();
+      const connect = await browser.$('#cloud-gdrive-btn');
+      await connect.waitForDisplayed({ timeout: 5_000 });
+      expect(await connect.getText()).toBe('Connect Google Drive');
+      await connect.click();
+      const status = await browser.$('#cloud-sync-status');
+      await browser.waitUntil(async () => (await status.getText()).startsWith('✓ Synced'), {
+        timeout: 30_000,
+        interval: 250,
+        timeoutMsg: 'the second installation did not sync',
+      });
+      expect(await (await browser.$('#cloud-sync-badge')).getText()).toBe('· Google Drive');
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'cloud-synced.png'));
+    });
+    expect(storedHighlights(secondDriver.home).map((h) => h.text)).toEqual(['A line of the second desk', 'A marked line']);
+    const backup = (await remoteFiles()).find((file) => file.name === 'library.pelio')!;
+    const pushed = JSON.parse(backup.content) as { highlights: { text: string }[] };
+    expect(pushed.highlights.map((h) => h.text)).toEqual(['A line of the second desk', 'A marked line']);
   });
 });
