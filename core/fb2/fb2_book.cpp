@@ -178,6 +178,13 @@ std::optional<std::string> cover_image(const pugi::xml_node& root) {
   return std::nullopt;
 }
 
+// The text is gathered by recursive walks, so a hostile depth is refused
+// first, by pugixml's own (iterative) traversal.
+class DepthCheck : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override { return depth() < kMaxFb2Nesting; }
+};
+
 }  // namespace
 
 Fb2Book load_fb2(std::string_view bytes) {
@@ -186,6 +193,9 @@ Fb2Book load_fb2(std::string_view bytes) {
   const pugi::xml_parse_result parsed =
       document.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed) throw Fb2Error(std::string("the XML does not parse (") + parsed.description() + ")");
+  DepthCheck depth;
+  if (!document.traverse(depth))
+    throw Fb2Error("the book is nested more than " + std::to_string(kMaxFb2Nesting) + " levels deep");
   const pugi::xml_node root = document.document_element();
 
   Fb2Book book;

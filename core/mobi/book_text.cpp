@@ -3,6 +3,7 @@
 #include <array>
 
 #include "util/gumbo_tree.hpp"
+#include "util/html_nesting.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::mobi {
@@ -142,7 +143,7 @@ bool looks_like_html(std::string_view text) {
 }
 
 std::string html_to_text(std::string_view html) {
-  const util::GumboTree tree = util::parse_html(kGumboDefaultOptions, html);
+  const util::GumboTree tree = util::parse_html(util::html_options_without_errors(), html);
   if (!tree) return {};
   TextCollector out;
   collect(*tree->root, out, false);

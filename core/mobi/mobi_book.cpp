@@ -6,6 +6,7 @@
 #include "mobi/palm_database.hpp"
 #include "mobi/palmdoc.hpp"
 #include "text/text_decoding.hpp"
+#include "util/html_nesting.hpp"
 
 namespace pelio::mobi {
 namespace {
@@ -65,6 +66,15 @@ std::optional<std::string> cover_record(const PalmDatabase& db, const MobiHeader
   return std::string(record);
 }
 
+// The readable text of the book's markup, refusing markup nested past what
+// any real book needs (the parser's time and stack grow with the depth).
+std::string markup_text(const std::string& markup) {
+  if (util::html_nesting_exceeds(markup))
+    throw MobiError("this book's markup is nested more than " + std::to_string(util::kMaxHtmlNesting) +
+                    " levels deep");
+  return html_to_text(markup);
+}
+
 }  // namespace
 
 std::string_view text_path_name(TextPath path) {
@@ -85,11 +95,11 @@ MobiBook load_mobi(std::string_view bytes) {
   std::string text;
   if (header.has_mobi_header && header.version == kKf8Version) {
     book.path = TextPath::Kf8;
-    text = html_to_text(decode_book_text(kf8_markup(bytes), header.encoding));
+    text = markup_text(decode_book_text(kf8_markup(bytes), header.encoding));
   } else {
     book.path = header.compression == kPalmDocCompression ? TextPath::PalmDoc : TextPath::Uncompressed;
     text = decode_book_text(raw_text(db, header), header.encoding);
-    if (looks_like_html(text)) text = html_to_text(text);
+    if (looks_like_html(text)) text = markup_text(text);
   }
   if (text::is_blank(text)) throw MobiError("Could not extract text from MOBI file");
 

@@ -79,6 +79,24 @@ TEST(Fb2Book, HostileAndOddInputs) {
             "ok");
 }
 
+TEST(Fb2Book, NestingPastTheLimitIsRefused) {
+  const auto nested = [](int levels) {
+    std::string sections;
+    for (int i = 0; i < levels; ++i) sections += "<section>";
+    sections += "<p>deep</p>";
+    for (int i = 0; i < levels; ++i) sections += "</section>";
+    return fiction_book(kUtf8, "<title-info></title-info>", "<body>" + sections + "</body>");
+  };
+  // Deep enough to overflow the stack of a recursive walk.
+  try {
+    load_fb2(nested(300'000));
+    ADD_FAILURE() << "a book nested 300 000 levels deep was read";
+  } catch (const Fb2Error& error) {
+    EXPECT_STREQ(error.what(), "the book is nested more than 1024 levels deep");
+  }
+  EXPECT_EQ(load_fb2(nested(1000)).text, "deep");
+}
+
 TEST(XmlEncoding, DeclarationAndByteOrderMark) {
   EXPECT_EQ(declared_encoding("<?xml version='1.0' encoding='koi8-r'?><a/>"), "koi8-r");
   EXPECT_FALSE(declared_encoding("<a encoding=\"x\"/>"));

@@ -93,6 +93,20 @@ TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
   EXPECT_EQ(book.text, "Chapter 1\n\nIt was a dark night.\n\nNext line\nafter break\n\none\ntwo\n\na b");
 }
 
+TEST(MobiBook, MarkupNestedPastTheLimitIsRefusedNotParsed) {
+  const auto nested = [](int levels) {
+    std::string html = "<html><body>";
+    for (int i = 0; i < levels; ++i) html += "<div><span>";
+    return html + "deep</body></html>";
+  };
+  MobiLayout deep = book_of({nested(100'000)});  // 200 000 open elements
+  deep.compression = 1;
+  EXPECT_EQ(refusal(deep), "this book's markup is nested more than 4096 levels deep");
+  MobiLayout fine = book_of({nested(1000)});
+  fine.compression = 1;
+  EXPECT_EQ(load_mobi(mobi_file(fine)).text, "deep");
+}
+
 TEST(MobiBook, MetadataAndCoverComeFromExth) {
   MobiLayout layout = book_of({palmdoc_literal("<html><body><p>Text</p></body></html>")});
   layout.encoding = 65001;
