@@ -5,6 +5,7 @@
 #include "fb2/xml_encoding.hpp"
 #include "library/data_url.hpp"
 #include "text/text_decoding.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::fb2 {
 namespace {
@@ -32,6 +33,7 @@ std::string trim(std::string_view text) {
 void append_collapsed(const pugi::xml_node& node, std::string& out, bool& space) {
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_element) {
+      util::check_work_deadline();
       if (!is(child, "binary")) append_collapsed(child, out, space);
       continue;
     }
@@ -67,6 +69,7 @@ class BodyText {
  private:
   void block(const pugi::xml_node& node, const pugi::xml_node& parent) {
     if (node.type() != pugi::node_element) return;
+    util::check_work_deadline();
     const std::string_view name = local_name(node);
     if (name == "binary" || name == "image" || name == "empty-line") return;
     if (name == "title" && (is(parent, "section") || is(parent, "body"))) return title(node);

@@ -4,6 +4,7 @@
 
 #include "util/gumbo_tree.hpp"
 #include "util/html_nesting.hpp"
+#include "util/work_deadline.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::mobi {
@@ -111,6 +112,7 @@ void collect(const GumboNode& node, TextCollector& out, bool preformatted) {
     return;
   }
   if (node.type != GUMBO_NODE_ELEMENT || skipped(node)) return;
+  util::check_work_deadline();
   const Break boundary = break_of(node);
   const bool pre = preformatted || node.v.element.tag == GUMBO_TAG_PRE;
   out.request(boundary);

@@ -7,6 +7,7 @@
 #include "mobi/palmdoc.hpp"
 #include "text/text_decoding.hpp"
 #include "util/html_nesting.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
 namespace {
@@ -28,6 +29,7 @@ std::string raw_text(const PalmDatabase& db, const MobiHeader& header) {
   std::string raw;
   const size_t last = std::min<size_t>(header.text_record_count, db.record_count() - 1);
   for (size_t i = 1; i <= last && raw.size() < kMaxBookTextBytes; ++i) {
+    util::check_work_deadline();
     std::string_view record = db.record(i);
     record.remove_suffix(trailing_entries_size(record, header.extra_flags));
     if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, kMaxBookTextBytes - raw.size());

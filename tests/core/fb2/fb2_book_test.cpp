@@ -9,6 +9,7 @@
 #include "fb2/xml_encoding.hpp"
 #include "shell/core_context.hpp"
 #include "text/base64.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::fb2 {
 namespace {
@@ -95,6 +96,17 @@ TEST(Fb2Book, NestingPastTheLimitIsRefused) {
     EXPECT_STREQ(error.what(), "the book is nested more than 1024 levels deep");
   }
   EXPECT_EQ(load_fb2(nested(1000)).text, "deep");
+}
+
+TEST(Fb2Book, ReadingStopsAtItsTimeLimit) {
+  const std::string book = fiction_book(kUtf8, "<title-info></title-info>", "<body><section><p>text</p></section></body>");
+  const util::WorkDeadline deadline(std::chrono::milliseconds(0), "Opening the book");
+  try {
+    load_fb2(book);
+    ADD_FAILURE() << "read past the time limit";
+  } catch (const util::WorkTimeout& timeout) {
+    EXPECT_STREQ(timeout.what(), "Opening the book took longer than 0 ms and was stopped");
+  }
 }
 
 TEST(XmlEncoding, DeclarationAndByteOrderMark) {

@@ -9,6 +9,7 @@
 #include "mobi/palm_database.hpp"
 #include "palm_writer.hpp"
 #include "shell/core_context.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
 namespace {
@@ -105,6 +106,21 @@ TEST(MobiBook, MarkupNestedPastTheLimitIsRefusedNotParsed) {
   MobiLayout fine = book_of({nested(1000)});
   fine.compression = 1;
   EXPECT_EQ(load_mobi(mobi_file(fine)).text, "deep");
+}
+
+TEST(MobiBook, ReadingStopsAtItsTimeLimit) {
+  const std::string book = mobi_file(book_of({palmdoc_literal("<html><body><p>one</p><p>two</p></body></html>")}));
+  {
+    const util::WorkDeadline deadline(std::chrono::milliseconds(0), "Opening the book");
+    try {
+      load_mobi(book);
+      ADD_FAILURE() << "read past the time limit";
+    } catch (const util::WorkTimeout& timeout) {
+      EXPECT_STREQ(timeout.what(), "Opening the book took longer than 0 ms and was stopped");
+    }
+  }
+  const util::WorkDeadline generous(std::chrono::hours(1), "Opening the book");
+  EXPECT_EQ(load_mobi(book).text, "one\n\ntwo");
 }
 
 TEST(MobiBook, MetadataAndCoverComeFromExth) {
