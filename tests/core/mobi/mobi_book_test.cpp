@@ -9,6 +9,7 @@
 #include "mobi/palm_database.hpp"
 #include "palm_writer.hpp"
 #include "shell/core_context.hpp"
+#include "util/read_file.hpp"
 #include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
@@ -121,6 +122,21 @@ TEST(MobiBook, ReadingStopsAtItsTimeLimit) {
   }
   const util::WorkDeadline generous(std::chrono::hours(1), "Opening the book");
   EXPECT_EQ(load_mobi(book).text, "one\n\ntwo");
+}
+
+// Books the fuzzer found breaking the reader (a MOBI header length that
+// puts EXTH past the end of record 0) open or are refused as damaged.
+TEST(MobiBook, FuzzFindingsOpenOrAreRefused) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/mobi";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    try {
+      load_mobi(util::read_file(file.path()));
+    } catch (const MobiError&) {
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << file.path() << ": " << error.what();
+    }
+  }
 }
 
 TEST(MobiBook, MetadataAndCoverComeFromExth) {
