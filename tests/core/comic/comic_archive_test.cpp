@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "comic/comic_archive.hpp"
+#include "comic/comic_cover.hpp"
 #include "comic/comic_pages.hpp"
 #include "comic/image_header.hpp"
 #include "comic/natural_sort.hpp"
@@ -83,6 +84,18 @@ TEST(ComicArchives, HostileArchivesAreRefused) {
     ADD_FAILURE() << "an archive past the entry limit opened";
   } catch (const archive::ArchiveError& error) {
     EXPECT_STREQ(error.what(), "the archive holds more than 2 entries");
+  }
+}
+
+// A page image the fuzzer found overrunning the JPEG decoder's Huffman
+// tables is refused by its header and never decoded.
+TEST(PageImages, FuzzFindingsAreRefusedBeforeDecoding) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/comic_image";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string bytes = util::read_file(file.path());
+    EXPECT_FALSE(page_size_acceptable(bytes)) << file.path();
+    EXPECT_FALSE(comic_cover_data_url(bytes)) << file.path();
   }
 }
 
