@@ -146,12 +146,20 @@ class MarkdownWriter {
     return out;
   }
 
+  void close_link() {
+    if (open_links_.empty()) return;
+    const LinkMarkup opened = open_links_.back();
+    open_links_.pop_back();
+    if (opened == LinkMarkup::Span) markup("</span>");
+    if (opened == LinkMarkup::Anchor) markup("</a>");
+  }
+
   // A link to a file next to the document cannot be followed from here: its
   // text stays, with the target as a tooltip.
   void open_link(const MD_SPAN_A_DETAIL& link) {
     const std::string url = normalize_url(attribute_text(link.href));
     const bool local = !url.starts_with('#') && is_relative_path(url);
-    link_is_local_.push_back(local);
+    open_links_.push_back(local ? LinkMarkup::Span : LinkMarkup::Anchor);
     if (local) {
       html_ += "<span class=\"local-link\" title=\"";
       append_html_escaped(html_, local_tooltip(url, link.title));
@@ -302,7 +310,10 @@ class MarkdownWriter {
     MarkdownWriter& w = self(userdata);
     const bool inside_image = w.image_depth_ > 0;
     if (type == MD_SPAN_IMG) ++w.image_depth_;
-    if (inside_image) return 0;  // an image's label becomes its alt text only
+    if (inside_image) {  // an image's label becomes its alt text only
+      if (type == MD_SPAN_A) w.open_links_.push_back(LinkMarkup::None);
+      return 0;
+    }
     switch (type) {
       case MD_SPAN_EM: w.markup("<em>"); break;
       case MD_SPAN_STRONG: w.markup("<strong>"); break;
@@ -318,15 +329,14 @@ class MarkdownWriter {
   static int leave_span(MD_SPANTYPE type, void* detail, void* userdata) {
     MarkdownWriter& w = self(userdata);
     if (type == MD_SPAN_IMG) --w.image_depth_;
+    // md4c may close a link begun inside an image after the image itself, so
+    // each link closes with what its own opening wrote.
+    if (type == MD_SPAN_A) return w.close_link(), 0;
     if (w.image_depth_ > 0) return 0;
     switch (type) {
       case MD_SPAN_EM: w.markup("</em>"); break;
       case MD_SPAN_STRONG: w.markup("</strong>"); break;
       case MD_SPAN_U: w.markup("</u>"); break;
-      case MD_SPAN_A:
-        w.markup(w.link_is_local_.back() ? "</span>" : "</a>");
-        w.link_is_local_.pop_back();
-        break;
       case MD_SPAN_IMG: w.close_image(*static_cast<MD_SPAN_IMG_DETAIL*>(detail)); break;
       case MD_SPAN_CODE: w.markup("</code>"); break;
       case MD_SPAN_DEL: w.markup("</del>"); break;
@@ -360,7 +370,9 @@ class MarkdownWriter {
 
   std::string html_, text_, alt_, alt_text_;  // alt_: escaped; alt_text_: as read
   std::map<std::string, std::string> named_entities_;
-  std::vector<bool> link_is_local_;
+  // What each open link wrote: nothing (inside an image), a span, an anchor.
+  enum class LinkMarkup { None, Span, Anchor };
+  std::vector<LinkMarkup> open_links_;
   int image_depth_ = 0;
   bool needs_sanitizer_ = false;
 };

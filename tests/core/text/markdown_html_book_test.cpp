@@ -3,11 +3,13 @@
 #include <md4c-html.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "text/html_book.hpp"
 #include "text/html_sanitizer.hpp"
 #include "text/markdown_renderer.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::text {
 namespace {
@@ -49,6 +51,23 @@ TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
     const SanitizedHtml reference = md4c_then_sanitizer(source);
     EXPECT_EQ(ours.html, reference.html);
     EXPECT_EQ(ours.text, reference.text);
+  }
+}
+
+size_t occurrences(std::string_view haystack, std::string_view needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// Sources the fuzzer found breaking the renderer (md4c closing a link begun
+// inside an image after the image) render with every link closed once.
+TEST(Markdown, FuzzFindingsRenderWithBalancedLinks) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/markdown";
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string html = render_markdown(util::read_file(file.path())).html;
+    EXPECT_EQ(occurrences(html, "<a "), occurrences(html, "</a>")) << file.path();
+    EXPECT_EQ(occurrences(html, "<span"), occurrences(html, "</span>")) << file.path();
   }
 }
 
