@@ -79,6 +79,8 @@ std::string filter_hiding_tags(std::string_view html) {
 
 class MarkdownWriter {
  public:
+  explicit MarkdownWriter(size_t max_output_bytes) : max_output_bytes_(max_output_bytes) {}
+
   RenderedMarkdown render(std::string_view source) {
     // md4c 0.4 reads a byte past a source that does not end with a line break.
     std::string terminated;
@@ -91,8 +93,13 @@ class MarkdownWriter {
     text_.reserve(source.size());
     const MD_PARSER parser{0, MD_DIALECT_GITHUB, &enter_block, &leave_block, &enter_span, &leave_span,
                            &on_text, nullptr, nullptr};
-    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this) != 0)
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this) != 0) {
+      if (too_large()) {
+        throw std::runtime_error("the document is too large to show: it converts to more than " +
+                                 std::to_string(max_output_bytes_ >> 20) + " MB");
+      }
       throw std::runtime_error("the Markdown could not be converted");
+    }
     if (!needs_sanitizer_) return {std::move(html_), std::move(text_)};
     SanitizedHtml clean = sanitize_html(html_);
     return {std::move(clean.html), std::move(clean.text)};
@@ -100,6 +107,10 @@ class MarkdownWriter {
 
  private:
   static MarkdownWriter& self(void* userdata) { return *static_cast<MarkdownWriter*>(userdata); }
+
+  bool too_large() const { return html_.size() + alt_.size() > max_output_bytes_; }
+  // What a callback answers md4c: anything but 0 stops the parse.
+  int carry_on() const { return too_large() ? 1 : 0; }
 
   // Structural markup together with the line breaks it places between blocks
   // (they are text nodes of the page, so they belong to the text too).
@@ -282,7 +293,7 @@ class MarkdownWriter {
       case MD_BLOCK_TD: w.open_cell("td", *static_cast<MD_BLOCK_TD_DETAIL*>(detail)); break;
       case MD_BLOCK_DOC: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int leave_block(MD_BLOCKTYPE type, void* detail, void* userdata) {
@@ -303,7 +314,7 @@ class MarkdownWriter {
       case MD_BLOCK_TD: w.markup("</td>", true); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int enter_span(MD_SPANTYPE type, void* detail, void* userdata) {
@@ -323,7 +334,7 @@ class MarkdownWriter {
       case MD_SPAN_DEL: w.markup("<del>"); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int leave_span(MD_SPANTYPE type, void* detail, void* userdata) {
@@ -342,7 +353,7 @@ class MarkdownWriter {
       case MD_SPAN_DEL: w.markup("</del>"); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int on_text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* userdata) {
@@ -365,7 +376,7 @@ class MarkdownWriter {
       case MD_TEXT_ENTITY: w.content(w.entity_text(text)); break;
       default: w.content(text); break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   std::string html_, text_, alt_, alt_text_;  // alt_: escaped; alt_text_: as read
@@ -375,10 +386,13 @@ class MarkdownWriter {
   std::vector<LinkMarkup> open_links_;
   int image_depth_ = 0;
   bool needs_sanitizer_ = false;
+  size_t max_output_bytes_;
 };
 
 }  // namespace
 
-RenderedMarkdown render_markdown(std::string_view utf8) { return MarkdownWriter().render(utf8); }
+RenderedMarkdown render_markdown(std::string_view utf8, size_t max_output_bytes) {
+  return MarkdownWriter(max_output_bytes).render(utf8);
+}
 
 }  // namespace pelio::text

@@ -71,6 +71,19 @@ TEST(Markdown, FuzzFindingsRenderWithBalancedLinks) {
   }
 }
 
+TEST(Markdown, OutputPastItsCapStopsTheConversionWithAMessage) {
+  // Every use of a reference link repeats its 2 KB destination.
+  std::string source = "[a]: https://example.org/" + std::string(2000, 'x') + "\n\n";
+  for (int i = 0; i < 1000; ++i) source += "[a] ";
+  try {
+    render_markdown(source, 1u << 20);
+    ADD_FAILURE() << "2 MB of HTML written under a 1 MB cap";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the document is too large to show: it converts to more than 1 MB");
+  }
+  EXPECT_EQ(occurrences(render_markdown(source).html, "</a>"), 1000u);
+}
+
 TEST(Markdown, TextKeepsTheLineBreaksBetweenBlocks) {
   EXPECT_EQ(render_markdown("# Title\n\nPara *one* & two.\n").text, "Title\nPara one & two.\n");
 }
