@@ -109,6 +109,23 @@ TEST(MobiBook, MarkupNestedPastTheLimitIsRefusedNotParsed) {
   EXPECT_EQ(load_mobi(mobi_file(fine)).text, "deep");
 }
 
+TEST(MobiBook, TextPastTheCapIsRefusedNotCut) {
+  const std::string part(2000, 'w');
+  for (const uint16_t compression : {uint16_t(1), uint16_t(2)}) {
+    MobiLayout layout = book_of({part, part, part});
+    if (compression == 2) layout.text_records = {palmdoc_literal(part), palmdoc_literal(part), palmdoc_literal(part)};
+    layout.compression = compression;
+    const std::string book = mobi_file(layout);
+    try {
+      load_mobi(book, 4096);
+      ADD_FAILURE() << "6000 bytes of text read under a 4 KB cap, compression " << compression;
+    } catch (const MobiError& error) {
+      EXPECT_STREQ(error.what(), "this book's text is larger than 4 KB once decompressed");
+    }
+    EXPECT_EQ(load_mobi(book, 6000).text.size(), 6000u);
+  }
+}
+
 TEST(MobiBook, ReadingStopsAtItsTimeLimit) {
   const std::string book = mobi_file(book_of({palmdoc_literal("<html><body><p>one</p><p>two</p></body></html>")}));
   {
