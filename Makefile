@@ -22,7 +22,7 @@ run: build
 	$(BUILD_DIR)/pelio $(if $(FILE),"$(abspath $(FILE))")
 
 test: build
-	scripts/run-tests.sh $(BUILD_DIR)
+	scripts/run-tests.sh $(BUILD_DIR) $(FUZZ_DIR)
 
 bench: build
 	bench/run.sh $(BUILD_DIR)

@@ -9,6 +9,7 @@
 #include "file_dialog.hpp"
 #include "main_loop.hpp"
 #include "shell/openable.hpp"
+#include "util/atomic_file.hpp"
 #include "web_view.hpp"
 
 #ifndef PELIO_APP_ID
@@ -73,6 +74,9 @@ void Application::build_services() {
     if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) paths.downloads_dir = downloads;
   }
   paths.create_all();
+  // Temporaries of writes a crash or a kill cut short (downloads are the user's folder, not ours).
+  for (const auto& dir : {paths.data_dir, paths.config_dir, paths.books_dir, paths.print_dir})
+    util::remove_stale_temp_files(dir);
   core_ = std::make_unique<shell::CoreContext>(
       paths, [this](const std::string& event, const shell::Json& payload) { if (bridge_) bridge_->emit(event, payload); },
       [this](const std::string& target) { open_with_desktop(target); });

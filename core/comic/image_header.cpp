@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "library/jpeg_tables.hpp"
+
 namespace pelio::comic {
 namespace {
 
@@ -50,7 +52,7 @@ std::optional<PixelSize> avif_size(std::string_view bytes) {
 std::optional<PixelSize> image_header_size(std::string_view bytes) {
   if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return webp_size(bytes);
   if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return avif_size(bytes);
-  if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return std::nullopt;
+  if (bytes.empty() || bytes.size() > size_t(INT_MAX) || !library::jpeg_tables_fit_stb(bytes)) return std::nullopt;
   int width = 0, height = 0, channels = 0;
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &width, &height,
                              &channels) ||

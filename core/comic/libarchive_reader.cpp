@@ -15,6 +15,12 @@ struct ArchiveFree {
 };
 using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
 
+// libarchive's text for the last failure; it has none for some.
+std::string error_text(struct archive* handle) {
+  const char* text = archive_error_string(handle);
+  return text != nullptr ? text : "unknown error";
+}
+
 ArchivePtr open_reader(const shell::Blob& bytes) {
   ArchivePtr handle(archive_read_new());
   if (!handle) throw archive::ArchiveError("out of memory");
@@ -24,7 +30,7 @@ ArchivePtr open_reader(const shell::Blob& bytes) {
   archive_read_support_filter_all(handle.get());
   const auto view = bytes.view();
   if (archive_read_open_memory(handle.get(), view.data(), view.size()) != ARCHIVE_OK)
-    throw archive::ArchiveError(std::string("not a readable archive: ") + archive_error_string(handle.get()));
+    throw archive::ArchiveError("not a readable archive: " + error_text(handle.get()));
   return handle;
 }
 
@@ -33,7 +39,7 @@ ArchivePtr open_reader(const shell::Blob& bytes) {
 std::optional<std::string> next_entry(struct archive* handle, struct archive_entry*& entry) {
   const int status = archive_read_next_header(handle, &entry);
   if (status == ARCHIVE_EOF) return std::nullopt;
-  if (status < ARCHIVE_WARN) throw archive::ArchiveError(std::string("damaged archive: ") + archive_error_string(handle));
+  if (status < ARCHIVE_WARN) throw archive::ArchiveError("damaged archive: " + error_text(handle));
   if (archive_entry_filetype(entry) != AE_IFREG) return std::string();
   const char* raw = archive_entry_pathname(entry);
   if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
@@ -50,7 +56,7 @@ LibarchiveReader::LibarchiveReader(shell::BlobPtr bytes, archive::ArchiveLimits 
   uint64_t total = 0;
   size_t count = 0;
   while (const auto name = next_entry(handle.get(), entry)) {
-    if (++count > limits_.max_entries) throw archive::ArchiveError("the archive holds too many entries");
+    if (++count > limits_.max_entries) throw archive::ArchiveError("the archive holds more than " + std::to_string(limits_.max_entries) + " entries");
     if (name->empty()) continue;
     const uint64_t size = archive_entry_size_is_set(entry) ? uint64_t(archive_entry_size(entry)) : 0;
     if (size > limits_.max_entry_size) continue;  // refused when read; other pages stay readable
@@ -69,7 +75,7 @@ std::string LibarchiveReader::read(const std::string& name) const {
     char buffer[64 * 1024];
     for (;;) {
       const la_ssize_t got = archive_read_data(handle.get(), buffer, sizeof buffer);
-      if (got < 0) throw archive::ArchiveError(std::string("damaged entry: ") + archive_error_string(handle.get()));
+      if (got < 0) throw archive::ArchiveError("damaged entry: " + error_text(handle.get()));
       if (got == 0) return out;
       if (out.size() + size_t(got) > limits_.max_entry_size) throw archive::ArchiveError("an entry is too large");
       out.append(buffer, size_t(got));

@@ -12,6 +12,7 @@
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
 #include "util/gumbo_tree.hpp"
+#include "util/html_nesting.hpp"
 
 namespace pelio::epub {
 namespace {
@@ -164,66 +165,10 @@ std::string gumbo_text(const GumboNode* root) {
   return text;
 }
 
-// Gumbo keeps a copy of the open-element stack with every parse error it
-// records; in a document of deeply nested unclosed elements that grows
-// quadratically (gigabytes for a few hundred kilobytes), so errors are not
-// recorded.
-GumboOptions html_options() {
-  GumboOptions options = kGumboDefaultOptions;
-  options.max_errors = 0;
-  return options;
-}
-
-// Elements that never hold content or whose end tag the parser implies when
-// the next one starts: they do not deepen the tree.
-bool leaves_depth_unchanged(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "area", "base", "br", "col", "colgroup", "dd", "dt", "embed", "hr", "img", "input", "li", "link", "meta",
-      "optgroup", "option", "p", "param", "rp", "rt", "source", "tbody", "td", "tfoot", "th", "thead", "tr",
-      "track", "wbr"};
-  for (const std::string_view known : kNames) {
-    if (name == known) return true;
-  }
-  return false;
-}
-
-// An upper bound on how deep the HTML parser's tree would grow: start tags
-// count until an end tag of the same name closes them. Gumbo takes time
-// quadratic in that depth, so hostile nesting must be caught before it runs.
-bool html_nesting_exceeds(std::string_view html, size_t limit) {
-  std::map<std::string, size_t, std::less<>> open;
-  size_t depth = 0;
-  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-    const bool closing = at + 1 < html.size() && html[at + 1] == '/';
-    size_t begin = at + (closing ? 2 : 1);
-    size_t end = begin;
-    while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end]))) ++end;
-    if (end == begin) continue;  // comment, declaration, stray "<"
-    const std::string name = util::ascii_lower(html.substr(begin, end - begin));
-    if (leaves_depth_unchanged(name)) continue;
-    const size_t tag_end = html.find('>', end);
-    const bool self_closing = tag_end != std::string_view::npos && tag_end > 0 && html[tag_end - 1] == '/';
-    if (closing) {
-      auto it = open.find(name);
-      if (it != open.end() && it->second > 0) {
-        --it->second;
-        --depth;
-      }
-    } else if (!self_closing) {
-      ++open[name];
-      if (++depth > limit) return true;
-    }
-  }
-  return false;
-}
-
-// Real books nest a few dozen levels; browsers flatten beyond 512.
-constexpr size_t kMaxHtmlNesting = 4096;
-
 std::optional<std::string> html_body_text(std::string_view bytes) {
-  if (html_nesting_exceeds(bytes, kMaxHtmlNesting)) return std::nullopt;
+  if (util::html_nesting_exceeds(bytes)) return std::nullopt;
   const std::string utf8 = util::sanitize_utf8(bytes);
-  const GumboOptions options = html_options();
+  const GumboOptions options = util::html_options_without_errors();
   const util::GumboTree output = util::parse_html(options, utf8);
   if (!output) return std::nullopt;
   return gumbo_text(find_gumbo_body(output->root));

@@ -5,6 +5,7 @@
 #include "fb2/xml_encoding.hpp"
 #include "library/data_url.hpp"
 #include "text/text_decoding.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::fb2 {
 namespace {
@@ -32,6 +33,7 @@ std::string trim(std::string_view text) {
 void append_collapsed(const pugi::xml_node& node, std::string& out, bool& space) {
   for (const pugi::xml_node& child : node.children()) {
     if (child.type() == pugi::node_element) {
+      util::check_work_deadline();
       if (!is(child, "binary")) append_collapsed(child, out, space);
       continue;
     }
@@ -67,6 +69,7 @@ class BodyText {
  private:
   void block(const pugi::xml_node& node, const pugi::xml_node& parent) {
     if (node.type() != pugi::node_element) return;
+    util::check_work_deadline();
     const std::string_view name = local_name(node);
     if (name == "binary" || name == "image" || name == "empty-line") return;
     if (name == "title" && (is(parent, "section") || is(parent, "body"))) return title(node);
@@ -178,6 +181,13 @@ std::optional<std::string> cover_image(const pugi::xml_node& root) {
   return std::nullopt;
 }
 
+// The text is gathered by recursive walks, so a hostile depth is refused
+// first, by pugixml's own (iterative) traversal.
+class DepthCheck : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override { return depth() < kMaxFb2Nesting; }
+};
+
 }  // namespace
 
 Fb2Book load_fb2(std::string_view bytes) {
@@ -186,6 +196,9 @@ Fb2Book load_fb2(std::string_view bytes) {
   const pugi::xml_parse_result parsed =
       document.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
   if (!parsed) throw Fb2Error(std::string("the XML does not parse (") + parsed.description() + ")");
+  DepthCheck depth;
+  if (!document.traverse(depth))
+    throw Fb2Error("the book is nested more than " + std::to_string(kMaxFb2Nesting) + " levels deep");
   const pugi::xml_node root = document.document_element();
 
   Fb2Book book;

@@ -20,12 +20,16 @@ struct Fb2Book {
   std::optional<std::string> cover;   // the coverpage image's decoded bytes
 };
 
+// Element nesting past this is refused; real books nest a dozen levels.
+inline constexpr int kMaxFb2Nesting = 1024;
+
 // Reads a book from its bytes, in the encoding its XML declaration names.
 // No DTD is read and no entity is expanded beyond XML's own five. The
 // bodies give the text in document order: section and body titles on lines
 // of their own, paragraphs, subtitles, verse lines (a stanza per block),
 // text-author lines and table rows (cells separated by tabs); <binary>
-// data is never text. Throws Fb2Error for XML that does not parse.
+// data is never text. Throws Fb2Error for XML that does not parse
+// or nests elements more than kMaxFb2Nesting deep.
 Fb2Book load_fb2(std::string_view bytes);
 
 }  // namespace pelio::fb2

@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "library/jpeg_tables.hpp"
+
 namespace pelio::library {
 namespace {
 
@@ -49,7 +51,8 @@ std::string encode_jpeg(const RgbPixels& image, int quality) {
 }
 
 std::optional<RgbPixels> decode_image(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) return std::nullopt;
+  if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max()) || !jpeg_tables_fit_stb(bytes))
+    return std::nullopt;
   int width = 0, height = 0, channels = 0;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   if (!stbi_info_from_memory(data, int(bytes.size()), &width, &height, &channels) || width <= 0 || height <= 0 ||
@@ -69,7 +72,8 @@ std::string cover_jpeg(const RgbPixels& picture) {
 
 std::optional<ImageSize> jpeg_size(std::string_view bytes) {
   int width = 0, height = 0, channels = 0;
-  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
+  if (bytes.size() < 3 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8 ||
+      bytes.size() > size_t(std::numeric_limits<int>::max()) || !jpeg_tables_fit_stb(bytes))
     return std::nullopt;
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &width, &height,
                              &channels))

@@ -3,6 +3,8 @@
 #include <array>
 
 #include "util/gumbo_tree.hpp"
+#include "util/html_nesting.hpp"
+#include "util/work_deadline.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::mobi {
@@ -110,6 +112,7 @@ void collect(const GumboNode& node, TextCollector& out, bool preformatted) {
     return;
   }
   if (node.type != GUMBO_NODE_ELEMENT || skipped(node)) return;
+  util::check_work_deadline();
   const Break boundary = break_of(node);
   const bool pre = preformatted || node.v.element.tag == GUMBO_TAG_PRE;
   out.request(boundary);
@@ -142,7 +145,7 @@ bool looks_like_html(std::string_view text) {
 }
 
 std::string html_to_text(std::string_view html) {
-  const util::GumboTree tree = util::parse_html(kGumboDefaultOptions, html);
+  const util::GumboTree tree = util::parse_html(util::html_options_without_errors(), html);
   if (!tree) return {};
   TextCollector out;
   collect(*tree->root, out, false);

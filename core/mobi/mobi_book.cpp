@@ -6,6 +6,8 @@
 #include "mobi/palm_database.hpp"
 #include "mobi/palmdoc.hpp"
 #include "text/text_decoding.hpp"
+#include "util/html_nesting.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
 namespace {
@@ -23,14 +25,25 @@ void refuse_unreadable(const MobiHeader& header) {
     throw MobiError("this book uses a compression this reader does not support");
 }
 
-std::string raw_text(const PalmDatabase& db, const MobiHeader& header) {
+void refuse_past(size_t size, size_t max_text_bytes) {
+  if (size <= max_text_bytes) return;
+  const std::string limit = max_text_bytes >= (size_t(1) << 20) ? std::to_string(max_text_bytes >> 20) + " MB"
+                                                                 : std::to_string(max_text_bytes >> 10) + " KB";
+  throw MobiError("this book's text is larger than " + limit + " once decompressed");
+}
+
+std::string raw_text(const PalmDatabase& db, const MobiHeader& header, size_t max_text_bytes) {
   std::string raw;
   const size_t last = std::min<size_t>(header.text_record_count, db.record_count() - 1);
-  for (size_t i = 1; i <= last && raw.size() < kMaxBookTextBytes; ++i) {
+  for (size_t i = 1; i <= last; ++i) {
+    util::check_work_deadline();
     std::string_view record = db.record(i);
     record.remove_suffix(trailing_entries_size(record, header.extra_flags));
-    if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, kMaxBookTextBytes - raw.size());
-    else raw.append(record.substr(0, kMaxBookTextBytes - raw.size()));
+    // One byte past the cap is enough to know the book passes it.
+    const size_t room = max_text_bytes + 1 - raw.size();
+    if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, room);
+    else raw.append(record.substr(0, room));
+    refuse_past(raw.size(), max_text_bytes);
   }
   return raw;
 }
@@ -65,6 +78,15 @@ std::optional<std::string> cover_record(const PalmDatabase& db, const MobiHeader
   return std::string(record);
 }
 
+// The readable text of the book's markup, refusing markup nested past what
+// any real book needs (the parser's time and stack grow with the depth).
+std::string markup_text(const std::string& markup) {
+  if (util::html_nesting_exceeds(markup))
+    throw MobiError("this book's markup is nested more than " + std::to_string(util::kMaxHtmlNesting) +
+                    " levels deep");
+  return html_to_text(markup);
+}
+
 }  // namespace
 
 std::string_view text_path_name(TextPath path) {
@@ -76,7 +98,7 @@ std::string_view text_path_name(TextPath path) {
   return {};
 }
 
-MobiBook load_mobi(std::string_view bytes) {
+MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes) {
   const PalmDatabase db(bytes);
   const MobiHeader header = parse_mobi_header(db.record(0));
   refuse_unreadable(header);
@@ -85,11 +107,13 @@ MobiBook load_mobi(std::string_view bytes) {
   std::string text;
   if (header.has_mobi_header && header.version == kKf8Version) {
     book.path = TextPath::Kf8;
-    text = html_to_text(decode_book_text(kf8_markup(bytes), header.encoding));
+    std::string markup = kf8_markup(bytes);
+    refuse_past(markup.size(), max_text_bytes);
+    text = markup_text(decode_book_text(markup, header.encoding));
   } else {
     book.path = header.compression == kPalmDocCompression ? TextPath::PalmDoc : TextPath::Uncompressed;
-    text = decode_book_text(raw_text(db, header), header.encoding);
-    if (looks_like_html(text)) text = html_to_text(text);
+    text = decode_book_text(raw_text(db, header, max_text_bytes), header.encoding);
+    if (looks_like_html(text)) text = markup_text(text);
   }
   if (text::is_blank(text)) throw MobiError("Could not extract text from MOBI file");
 

@@ -18,13 +18,15 @@ struct MobiBook {
   TextPath path = TextPath::PalmDoc;
 };
 
-// Bytes decompressed from all text records together are capped here.
+// Bytes decompressed from all text records together (or a KF8 book's
+// rebuilt markup) may not pass this; a book past it is refused.
 inline constexpr size_t kMaxBookTextBytes = size_t(256) << 20;
 
 // Reads a book from its bytes. Throws MobiError for a damaged file, an
 // encrypted one ("this book is DRM-protected"), one compressed in a way
-// not supported, or one without text. KF8 books (AZW3) are rebuilt through
+// not supported, one without text, or one whose text passes
+// `max_text_bytes`. KF8 books (AZW3) are rebuilt through
 // libmobi; everything else is read here.
-MobiBook load_mobi(std::string_view bytes);
+MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes = kMaxBookTextBytes);
 
 }  // namespace pelio::mobi

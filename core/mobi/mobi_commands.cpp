@@ -3,6 +3,7 @@
 #include "library/embedded_cover.hpp"
 #include "mobi/mobi_book.hpp"
 #include "text/layout_json.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
 
@@ -12,6 +13,7 @@ using shell::Json;
 void register_mobi_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
   registry.add("mobi_load", [&blobs = context.blobs](const Json& args) {
     const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
+    const util::WorkDeadline deadline(util::kOpenTimeLimit, "Opening the book");
     MobiBook book = load_mobi(blob->view());
     Json result = text::layout_json(book.text);
     result["bookTitle"] = text::optional_json(book.title);

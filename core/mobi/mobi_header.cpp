@@ -11,7 +11,8 @@ constexpr size_t kExtraFlagsMinHeaderLength = 0xE4;
 constexpr size_t kMaxExthRecords = 4096;
 
 void read_exth(std::string_view record0, size_t start, MobiHeader& header) {
-  if (record0.substr(start, 4) != "EXTH") return;
+  // The MOBI header's length, which places EXTH, may point anywhere.
+  if (start > record0.size() || record0.substr(start, 4) != "EXTH") return;
   const uint32_t length = read_u32(record0, start + 4);
   const uint32_t count = read_u32(record0, start + 8);
   const size_t end = std::min<size_t>(record0.size(), size_t(start) + length);

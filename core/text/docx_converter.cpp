@@ -13,6 +13,7 @@
 #include "text/docx_styles.hpp"
 #include "text/html_escape.hpp"
 #include "text/ooxml.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::text {
 namespace {
@@ -109,6 +110,7 @@ class NestingGuard {
  public:
   explicit NestingGuard(int& depth) : depth_(depth) {
     if (++depth_ > kMaxNesting) throw std::runtime_error("the document is nested too deeply");
+    util::check_work_deadline();
   }
   ~NestingGuard() { --depth_; }
 

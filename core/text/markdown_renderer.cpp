@@ -79,6 +79,8 @@ std::string filter_hiding_tags(std::string_view html) {
 
 class MarkdownWriter {
  public:
+  explicit MarkdownWriter(size_t max_output_bytes) : max_output_bytes_(max_output_bytes) {}
+
   RenderedMarkdown render(std::string_view source) {
     // md4c 0.4 reads a byte past a source that does not end with a line break.
     std::string terminated;
@@ -91,8 +93,13 @@ class MarkdownWriter {
     text_.reserve(source.size());
     const MD_PARSER parser{0, MD_DIALECT_GITHUB, &enter_block, &leave_block, &enter_span, &leave_span,
                            &on_text, nullptr, nullptr};
-    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this) != 0)
+    if (md_parse(source.data(), static_cast<MD_SIZE>(source.size()), &parser, this) != 0) {
+      if (too_large()) {
+        throw std::runtime_error("the document is too large to show: it converts to more than " +
+                                 std::to_string(max_output_bytes_ >> 20) + " MB");
+      }
       throw std::runtime_error("the Markdown could not be converted");
+    }
     if (!needs_sanitizer_) return {std::move(html_), std::move(text_)};
     SanitizedHtml clean = sanitize_html(html_);
     return {std::move(clean.html), std::move(clean.text)};
@@ -100,6 +107,10 @@ class MarkdownWriter {
 
  private:
   static MarkdownWriter& self(void* userdata) { return *static_cast<MarkdownWriter*>(userdata); }
+
+  bool too_large() const { return html_.size() + alt_.size() > max_output_bytes_; }
+  // What a callback answers md4c: anything but 0 stops the parse.
+  int carry_on() const { return too_large() ? 1 : 0; }
 
   // Structural markup together with the line breaks it places between blocks
   // (they are text nodes of the page, so they belong to the text too).
@@ -146,12 +157,20 @@ class MarkdownWriter {
     return out;
   }
 
+  void close_link() {
+    if (open_links_.empty()) return;
+    const LinkMarkup opened = open_links_.back();
+    open_links_.pop_back();
+    if (opened == LinkMarkup::Span) markup("</span>");
+    if (opened == LinkMarkup::Anchor) markup("</a>");
+  }
+
   // A link to a file next to the document cannot be followed from here: its
   // text stays, with the target as a tooltip.
   void open_link(const MD_SPAN_A_DETAIL& link) {
     const std::string url = normalize_url(attribute_text(link.href));
     const bool local = !url.starts_with('#') && is_relative_path(url);
-    link_is_local_.push_back(local);
+    open_links_.push_back(local ? LinkMarkup::Span : LinkMarkup::Anchor);
     if (local) {
       html_ += "<span class=\"local-link\" title=\"";
       append_html_escaped(html_, local_tooltip(url, link.title));
@@ -274,7 +293,7 @@ class MarkdownWriter {
       case MD_BLOCK_TD: w.open_cell("td", *static_cast<MD_BLOCK_TD_DETAIL*>(detail)); break;
       case MD_BLOCK_DOC: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int leave_block(MD_BLOCKTYPE type, void* detail, void* userdata) {
@@ -295,14 +314,17 @@ class MarkdownWriter {
       case MD_BLOCK_TD: w.markup("</td>", true); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int enter_span(MD_SPANTYPE type, void* detail, void* userdata) {
     MarkdownWriter& w = self(userdata);
     const bool inside_image = w.image_depth_ > 0;
     if (type == MD_SPAN_IMG) ++w.image_depth_;
-    if (inside_image) return 0;  // an image's label becomes its alt text only
+    if (inside_image) {  // an image's label becomes its alt text only
+      if (type == MD_SPAN_A) w.open_links_.push_back(LinkMarkup::None);
+      return 0;
+    }
     switch (type) {
       case MD_SPAN_EM: w.markup("<em>"); break;
       case MD_SPAN_STRONG: w.markup("<strong>"); break;
@@ -312,27 +334,26 @@ class MarkdownWriter {
       case MD_SPAN_DEL: w.markup("<del>"); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int leave_span(MD_SPANTYPE type, void* detail, void* userdata) {
     MarkdownWriter& w = self(userdata);
     if (type == MD_SPAN_IMG) --w.image_depth_;
+    // md4c may close a link begun inside an image after the image itself, so
+    // each link closes with what its own opening wrote.
+    if (type == MD_SPAN_A) return w.close_link(), 0;
     if (w.image_depth_ > 0) return 0;
     switch (type) {
       case MD_SPAN_EM: w.markup("</em>"); break;
       case MD_SPAN_STRONG: w.markup("</strong>"); break;
       case MD_SPAN_U: w.markup("</u>"); break;
-      case MD_SPAN_A:
-        w.markup(w.link_is_local_.back() ? "</span>" : "</a>");
-        w.link_is_local_.pop_back();
-        break;
       case MD_SPAN_IMG: w.close_image(*static_cast<MD_SPAN_IMG_DETAIL*>(detail)); break;
       case MD_SPAN_CODE: w.markup("</code>"); break;
       case MD_SPAN_DEL: w.markup("</del>"); break;
       default: break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   static int on_text(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size, void* userdata) {
@@ -355,18 +376,23 @@ class MarkdownWriter {
       case MD_TEXT_ENTITY: w.content(w.entity_text(text)); break;
       default: w.content(text); break;
     }
-    return 0;
+    return w.carry_on();
   }
 
   std::string html_, text_, alt_, alt_text_;  // alt_: escaped; alt_text_: as read
   std::map<std::string, std::string> named_entities_;
-  std::vector<bool> link_is_local_;
+  // What each open link wrote: nothing (inside an image), a span, an anchor.
+  enum class LinkMarkup { None, Span, Anchor };
+  std::vector<LinkMarkup> open_links_;
   int image_depth_ = 0;
   bool needs_sanitizer_ = false;
+  size_t max_output_bytes_;
 };
 
 }  // namespace
 
-RenderedMarkdown render_markdown(std::string_view utf8) { return MarkdownWriter().render(utf8); }
+RenderedMarkdown render_markdown(std::string_view utf8, size_t max_output_bytes) {
+  return MarkdownWriter(max_output_bytes).render(utf8);
+}
 
 }  // namespace pelio::text

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ struct RenderedMarkdown {
 // (text escaped, link and image URLs checked by the same policy as the
 // sanitiser); when the source carries raw HTML, the whole result goes
 // through the HTML sanitiser.
-RenderedMarkdown render_markdown(std::string_view utf8);
+// Throws std::runtime_error when the HTML would pass `max_output_bytes`
+// (reference links repeat their destination at every use, so a small source
+// can ask for gigabytes).
+inline constexpr size_t kMaxMarkdownOutputBytes = 64u << 20;
+RenderedMarkdown render_markdown(std::string_view utf8, size_t max_output_bytes = kMaxMarkdownOutputBytes);
 
 }  // namespace pelio::text

@@ -9,6 +9,7 @@
 #include "text/plain_text_layout.hpp"
 #include "text/text_decoding.hpp"
 #include "util/utf.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::text {
 namespace {
@@ -59,6 +60,7 @@ void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext
   registry.add("docx_convert", [&blobs, docx_packages](const Json& args) {
     const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
     const std::string id = docx_packages->next_id();
+    const util::WorkDeadline deadline(util::kOpenTimeLimit, "Opening the document");
     DocxDocument document = open_docx(blob, "pelio://app/" + std::string(kDocxPictureRoute) + id + "/");
     if (document.package) docx_packages->add(id, document.package);
     return docx_json(std::move(document));

@@ -1,6 +1,7 @@
 #include "util/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,9 +14,19 @@
 namespace pelio::util {
 namespace {
 
+constexpr std::string_view kTempMarker = ".tmp-";
+
 std::string temp_suffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  return ".tmp-" + std::to_string(rng());
+  return std::string(kTempMarker) + std::to_string(rng());
+}
+
+// A regular file of this user's whose last change is at least `min_age` old.
+bool is_own_old_file(const std::filesystem::path& path, std::chrono::seconds min_age) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(info.st_mtim.tv_sec));
+  return std::chrono::system_clock::now() - changed >= min_age;
 }
 
 void sync_folder(const std::filesystem::path& folder) {
@@ -88,6 +99,26 @@ void write_file_atomically_with(const std::filesystem::path& path, const std::fu
     throw;
   }
   sync_folder(folder);
+}
+
+bool is_atomic_temp_name(std::string_view name) {
+  const size_t marker = name.rfind(kTempMarker);
+  if (marker == std::string_view::npos || marker == 0) return false;
+  const std::string_view number = name.substr(marker + kTempMarker.size());
+  // std::to_string of a 64-bit number: 1 to 20 digits.
+  return !number.empty() && number.size() <= 20 &&
+         number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+size_t remove_stale_temp_files(const std::filesystem::path& folder, std::chrono::seconds min_age) {
+  size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto& path = it->path();
+    if (!is_atomic_temp_name(path.filename().string()) || !is_own_old_file(path, min_age)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace pelio::util

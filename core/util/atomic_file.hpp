@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -17,5 +19,17 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view t
 // The same for content too large to hold at once: `write` streams it. An
 // exception from `write` leaves the old file (or none) in place.
 void write_file_atomically_with(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
+
+// Whether `name` is one write_file_atomically gives its temporary files:
+// "<file name>.tmp-<decimal number>".
+bool is_atomic_temp_name(std::string_view name);
+
+// Removes what writes cut short by a crash or a kill left behind: regular
+// files directly in `folder` (not in sub-folders), owned by this user, with
+// a temporary file's name and untouched for `min_age`. The age spares a
+// write another process of ours has in flight. Returns how many went;
+// never throws (a missing folder removes nothing).
+size_t remove_stale_temp_files(const std::filesystem::path& folder,
+                               std::chrono::seconds min_age = std::chrono::seconds(60));
 
 }  // namespace pelio::util

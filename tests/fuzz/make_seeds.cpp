@@ -8,9 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <webp/encode.h>
+
+#include "../core/comic/comic_fixtures.hpp"
 #include "../core/epub/epub_fixture.hpp"
+#include "../core/mobi/palm_writer.hpp"
+#include "../core/pdf/pdf_fixture.hpp"
 #include "../core/text/docx_fixture.hpp"
 #include "archive/zip_writer.hpp"
+#include "library/cover_image.hpp"
+#include "pdf/png_encode.hpp"
+#include "text/base64.hpp"
 
 namespace {
 
@@ -162,6 +170,94 @@ const Seeds kContentText = {
     std::string(1, '\0') + "<html><body><p>&eacute;t&eacute; <b>not well formed</p></body></html>",
 };
 
+Seeds mobi_books() {
+  namespace mobi = pelio::mobi::testing;
+  mobi::MobiLayout palmdoc;
+  palmdoc.text_records = {mobi::palmdoc_literal("<html><body><h1>One</h1><p>It was a bright cold day.</p>"),
+                          "\x80\x18 and back\xC1 <br/>\x01\xE9</body></html>"};
+  palmdoc.exth = {{100, "A. Writer"}, {503, "Seed Title"}, {201, mobi::u32(0)}};
+  palmdoc.image_records = {"\xFF\xD8\xFF\xE0 not really a picture"};
+  mobi::MobiLayout plain;
+  plain.compression = 1;
+  plain.encoding = 65001;
+  plain.extra_flags = 3;
+  plain.text_records = {"Plain text \xC3\xA9t\xC3\xA9" + std::string("\0\x01", 2), "more text" + std::string("\0\x81\x02", 3)};
+  mobi::MobiLayout kf8 = plain;
+  kf8.version = 8;
+  return {mobi::mobi_file(palmdoc), mobi::mobi_file(plain), mobi::mobi_file(kf8),
+          mobi::palm_database({std::string(16, '\0'), "text"})};
+}
+
+std::string small_jpeg() {
+  pelio::library::RgbPixels picture{12, 16, std::vector<uint8_t>(12 * 16 * 3, 90)};
+  return pelio::library::encode_jpeg(picture, 80);
+}
+
+std::string small_png() {
+  const std::vector<uint8_t> pixels(8 * 6 * 3, 200);
+  return pelio::pdf::encode_rgb_png(pixels.data(), 8, 6, 8 * 3);
+}
+
+std::string small_webp() {
+  const std::vector<uint8_t> pixels(8 * 8 * 3, 120);
+  uint8_t* out = nullptr;
+  const size_t size = WebPEncodeRGB(pixels.data(), 8, 8, 8 * 3, 75, &out);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  WebPFree(out);
+  return bytes;
+}
+
+// A 2 x 1 GIF with a two-colour table.
+const std::string kGif("GIF89a\x02\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\xFF,\x00\x00\x00\x00\x02\x00\x01\x00"
+                       "\x00\x02\x02\x44\x01\x00;", 35);
+
+Seeds fb2_books() {
+  const std::string head = "<FictionBook xmlns=\"http://www.gribuser.ru/xml/fictionbook/2.0\" xmlns:l=\"http://www.w3.org/1999/xlink\">";
+  return {
+      "<?xml version=\"1.0\" encoding=\"windows-1251\"?>" + head +
+          "<description><title-info><author><first-name>\xCB\xE5\xE2</first-name><last-name>T</last-name></author>"
+          "<book-title>\xC2\xEE\xE9\xED\xE0</book-title><coverpage><image l:href=\"#c.jpg\"/></coverpage></title-info>"
+          "</description><body><title><p>Book</p></title><section><title><p>One</p></title><epigraph><p>e</p>"
+          "<text-author>x</text-author></epigraph><p>Prose <emphasis>w</emphasis> <a l:href=\"#n1\">1</a></p>"
+          "<subtitle>*</subtitle><poem><stanza><v>l1</v><v>l2</v></stanza></poem><table><tr><th>a</th><td>b</td></tr>"
+          "</table><section><p>deep</p></section></section></body><body name=\"notes\"><section id=\"n1\"><p>note</p>"
+          "</section></body><binary id=\"c.jpg\" content-type=\"image/jpeg\">" +
+          pelio::text::base64_encode(small_jpeg()) + "</binary></FictionBook>",
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?><!DOCTYPE FictionBook [<!ENTITY e \"E\">]>" + head +
+          "<body><p>a &amp; &e; &#233; &#x263A;</p></body></FictionBook>",
+      "<?xml version=\"1.0\" encoding=\"koi8-r\"?>" + head + "<body><p>\xF0\xD2\xC9</p></body></FictionBook>",
+  };
+}
+
+Seeds comic_archives() {
+  namespace comic = pelio::comic::testing;
+  const comic::Entries pages = {{"b/page10.jpg", small_jpeg()}, {"b/page2.png", small_png()},
+                                {"__MACOSX/._page1.jpg", "x"}, {"../up.gif", kGif}, {"c.webp", small_webp()}};
+  return {comic::zip_of(pages), comic::seven_zip_of(pages), comic::rar_of(pages)};
+}
+
+Seeds comic_images() {
+  return {small_jpeg(), small_png(), small_webp(), kGif, pelio::comic::testing::png_header(30000, 2),
+          std::string("BM\0\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x04\0\x03\0\x01\0\x18\0", 26),
+          std::string("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28)};
+}
+
+Seeds pdf_files() {
+  namespace pdf = pelio::pdf::testing;
+  pdf::PdfRecipe outlined = pdf::numbered_pages(2);
+  outlined.title = "Seed \xC3\xA9";
+  outlined.outline = {{"One", 0, {{"Two", 1, {}}}}};
+  pdf::PdfRecipe compressed = pdf::numbered_pages(1);
+  compressed.compress = true;
+  pdf::PdfRecipe locked = pdf::numbered_pages(1);
+  locked.user_password = "pw";
+  return {pdf::make_pdf(outlined), pdf::make_pdf(compressed), pdf::make_pdf(locked),
+          pdf::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Rotate 90 /Contents 4 0 R "
+                        "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+                        pdf::stream_object("BT /F1 12 Tf 10 100 Td (Hand made) Tj ET")})};
+}
+
 void write(const std::filesystem::path& folder, const Seeds& seeds) {
   std::filesystem::create_directories(folder);
   for (size_t i = 0; i < seeds.size(); ++i) {
@@ -189,6 +285,11 @@ int main(int argc, char** argv) {
       {"bridge_request", kBridge},
       {"backup_file", kBackup},
       {"loopback_request", kRedirects},
+      {"mobi", mobi_books()},
+      {"fb2", fb2_books()},
+      {"comic_archive", comic_archives()},
+      {"comic_image", comic_images()},
+      {"pdf", pdf_files()},
   };
   for (const auto& [target, seeds] : corpora) write(root / target, seeds);
   return 0;

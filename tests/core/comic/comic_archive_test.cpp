@@ -1,12 +1,16 @@
 // Pages of comic archives: which entries count, their order, and the three archive kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "comic/comic_archive.hpp"
+#include "comic/comic_cover.hpp"
 #include "comic/comic_pages.hpp"
 #include "comic/image_header.hpp"
 #include "comic/natural_sort.hpp"
 #include "comic_fixtures.hpp"
 #include "cover_test_images.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::comic {
 namespace {
@@ -75,9 +79,45 @@ TEST(ComicArchives, HostileArchivesAreRefused) {
 
   archive::ArchiveLimits few;
   few.max_entries = 2;
-  EXPECT_THROW(open_comic_archive(shell::make_memory_blob(testing::rar_of({{"1.png", "a"}, {"2.png", "b"}, {"3.png", "c"}})),
-                                  few),
-               archive::ArchiveError);
+  try {
+    open_comic_archive(shell::make_memory_blob(testing::rar_of({{"1.png", "a"}, {"2.png", "b"}, {"3.png", "c"}})), few);
+    ADD_FAILURE() << "an archive past the entry limit opened";
+  } catch (const archive::ArchiveError& error) {
+    EXPECT_STREQ(error.what(), "the archive holds more than 2 entries");
+  }
+}
+
+// A page image the fuzzer found overrunning the JPEG decoder's Huffman
+// tables is refused by its header and never decoded.
+TEST(PageImages, FuzzFindingsAreRefusedBeforeDecoding) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/comic_image";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string bytes = util::read_file(file.path());
+    EXPECT_FALSE(page_size_acceptable(bytes)) << file.path();
+    EXPECT_FALSE(comic_cover_data_url(bytes)) << file.path();
+  }
+}
+
+// Archives the fuzzer found breaking the reader (one failed with no error
+// text from libarchive) are refused or read, never anything worse.
+TEST(ComicArchives, FuzzFindingsAreRefusedWithAReason) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/comic_archive";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    try {
+      const auto comic = open_comic_archive(shell::make_memory_blob(util::read_file(file.path())));
+      for (const std::string& page : page_order(comic->names())) {
+        try {
+          comic->read(page);
+        } catch (const archive::ArchiveError& error) {
+          EXPECT_GT(std::string_view(error.what()).size(), 20u) << file.path();
+        }
+      }
+    } catch (const archive::ArchiveError& error) {
+      EXPECT_GT(std::string_view(error.what()).size(), 20u) << file.path();
+    }
+  }
 }
 
 TEST(PageImages, SizeIsCheckedFromTheHeader) {

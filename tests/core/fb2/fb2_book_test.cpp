@@ -9,6 +9,7 @@
 #include "fb2/xml_encoding.hpp"
 #include "shell/core_context.hpp"
 #include "text/base64.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::fb2 {
 namespace {
@@ -77,6 +78,35 @@ TEST(Fb2Book, HostileAndOddInputs) {
   // An encoding ICU does not know falls back to UTF-8.
   EXPECT_EQ(load_fb2("<?xml version=\"1.0\" encoding=\"x-made-up\"?><FictionBook><body><p>ok</p></body></FictionBook>").text,
             "ok");
+}
+
+TEST(Fb2Book, NestingPastTheLimitIsRefused) {
+  const auto nested = [](int levels) {
+    std::string sections;
+    for (int i = 0; i < levels; ++i) sections += "<section>";
+    sections += "<p>deep</p>";
+    for (int i = 0; i < levels; ++i) sections += "</section>";
+    return fiction_book(kUtf8, "<title-info></title-info>", "<body>" + sections + "</body>");
+  };
+  // Deep enough to overflow the stack of a recursive walk.
+  try {
+    load_fb2(nested(300'000));
+    ADD_FAILURE() << "a book nested 300 000 levels deep was read";
+  } catch (const Fb2Error& error) {
+    EXPECT_STREQ(error.what(), "the book is nested more than 1024 levels deep");
+  }
+  EXPECT_EQ(load_fb2(nested(1000)).text, "deep");
+}
+
+TEST(Fb2Book, ReadingStopsAtItsTimeLimit) {
+  const std::string book = fiction_book(kUtf8, "<title-info></title-info>", "<body><section><p>text</p></section></body>");
+  const util::WorkDeadline deadline(std::chrono::milliseconds(0), "Opening the book");
+  try {
+    load_fb2(book);
+    ADD_FAILURE() << "read past the time limit";
+  } catch (const util::WorkTimeout& timeout) {
+    EXPECT_STREQ(timeout.what(), "Opening the book took longer than 0 ms and was stopped");
+  }
 }
 
 TEST(XmlEncoding, DeclarationAndByteOrderMark) {

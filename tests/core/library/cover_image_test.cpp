@@ -4,6 +4,7 @@
 
 #include "cover_test_images.hpp"
 #include "library/data_url.hpp"
+#include "library/jpeg_tables.hpp"
 
 namespace pelio::library {
 namespace {
@@ -46,6 +47,44 @@ TEST(CoverImage, RejectsBytesThatAreNoPicture) {
   EXPECT_FALSE(decode_image(""));
   EXPECT_FALSE(decode_image("<html>not a picture</html>"));
   EXPECT_FALSE(jpeg_size("\x89PNG\r\n"));
+}
+
+// A DHT segment of one table whose 16 counts add up to `codes` (codes follow as zeros).
+std::string huffman_segment(int codes) {
+  std::string table(1, '\x00');
+  for (int i = 0; i < 16; ++i) {
+    const int here = std::min(codes, 255);
+    table.push_back(char(here));
+    codes -= here;
+  }
+  std::string values;
+  for (unsigned char c : table.substr(1)) values += std::string(c, '\0');
+  const size_t length = 2 + table.size() + values.size();
+  return std::string("\xFF\xC4", 2) + char(length >> 8) + char(length & 0xFF) + table + values;
+}
+
+TEST(JpegTables, TablesPastWhatTheDecoderHoldsAreRefusedWherever) {
+  const std::string soi("\xFF\xD8", 2);
+  const std::string scan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) +
+                           std::string("\x12\xFF\x00\x34\xFF\xD0\x56", 7);  // stuffed byte, restart marker
+  const std::string app1 = std::string("\xFF\xE1", 2) + char(0) + char(2 + huffman_segment(300).size()) +
+                           huffman_segment(300);  // only data inside another segment
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool fits;
+  } cases[] = {
+      {"a real picture", solid_jpeg(40, 30, 1, 2, 3), true},
+      {"not a JPEG", "\x89PNG\r\n\x1A\n" + huffman_segment(300), true},
+      {"full table", soi + huffman_segment(256), true},
+      {"one code too many", soi + huffman_segment(257), false},
+      {"after a scan", soi + scan + huffman_segment(4000), false},
+      {"after fill bytes and junk", soi + "junk\xFF\xFF" + huffman_segment(300).substr(1), false},
+      {"inside another segment's data", soi + app1, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jpeg_tables_fit_stb(c.bytes), c.fits) << c.name;
+  EXPECT_FALSE(decode_image(soi + huffman_segment(4000) + scan));
+  EXPECT_TRUE(decode_image(solid_jpeg(40, 30, 1, 2, 3)));
 }
 
 TEST(DataUrl, AcceptsOnlyBase64ImageDataUrls) {

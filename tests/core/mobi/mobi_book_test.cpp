@@ -9,6 +9,8 @@
 #include "mobi/palm_database.hpp"
 #include "palm_writer.hpp"
 #include "shell/core_context.hpp"
+#include "util/read_file.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::mobi {
 namespace {
@@ -91,6 +93,67 @@ TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
       "<ul><li>one</li><li>two</li></ul><table><tr><td>a</td><td>b</td></tr></table></body></html>";
   const MobiBook book = load_mobi(mobi_file(book_of({palmdoc_literal(html)})));
   EXPECT_EQ(book.text, "Chapter 1\n\nIt was a dark night.\n\nNext line\nafter break\n\none\ntwo\n\na b");
+}
+
+TEST(MobiBook, MarkupNestedPastTheLimitIsRefusedNotParsed) {
+  const auto nested = [](int levels) {
+    std::string html = "<html><body>";
+    for (int i = 0; i < levels; ++i) html += "<div><span>";
+    return html + "deep</body></html>";
+  };
+  MobiLayout deep = book_of({nested(100'000)});  // 200 000 open elements
+  deep.compression = 1;
+  EXPECT_EQ(refusal(deep), "this book's markup is nested more than 4096 levels deep");
+  MobiLayout fine = book_of({nested(1000)});
+  fine.compression = 1;
+  EXPECT_EQ(load_mobi(mobi_file(fine)).text, "deep");
+}
+
+TEST(MobiBook, TextPastTheCapIsRefusedNotCut) {
+  const std::string part(2000, 'w');
+  for (const uint16_t compression : {uint16_t(1), uint16_t(2)}) {
+    MobiLayout layout = book_of({part, part, part});
+    if (compression == 2) layout.text_records = {palmdoc_literal(part), palmdoc_literal(part), palmdoc_literal(part)};
+    layout.compression = compression;
+    const std::string book = mobi_file(layout);
+    try {
+      load_mobi(book, 4096);
+      ADD_FAILURE() << "6000 bytes of text read under a 4 KB cap, compression " << compression;
+    } catch (const MobiError& error) {
+      EXPECT_STREQ(error.what(), "this book's text is larger than 4 KB once decompressed");
+    }
+    EXPECT_EQ(load_mobi(book, 6000).text.size(), 6000u);
+  }
+}
+
+TEST(MobiBook, ReadingStopsAtItsTimeLimit) {
+  const std::string book = mobi_file(book_of({palmdoc_literal("<html><body><p>one</p><p>two</p></body></html>")}));
+  {
+    const util::WorkDeadline deadline(std::chrono::milliseconds(0), "Opening the book");
+    try {
+      load_mobi(book);
+      ADD_FAILURE() << "read past the time limit";
+    } catch (const util::WorkTimeout& timeout) {
+      EXPECT_STREQ(timeout.what(), "Opening the book took longer than 0 ms and was stopped");
+    }
+  }
+  const util::WorkDeadline generous(std::chrono::hours(1), "Opening the book");
+  EXPECT_EQ(load_mobi(book).text, "one\n\ntwo");
+}
+
+// Books the fuzzer found breaking the reader (a MOBI header length that
+// puts EXTH past the end of record 0) open or are refused as damaged.
+TEST(MobiBook, FuzzFindingsOpenOrAreRefused) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/mobi";
+  ASSERT_TRUE(std::filesystem::is_directory(folder));
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    try {
+      load_mobi(util::read_file(file.path()));
+    } catch (const MobiError&) {
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << file.path() << ": " << error.what();
+    }
+  }
 }
 
 TEST(MobiBook, MetadataAndCoverComeFromExth) {

@@ -8,6 +8,7 @@
 #include "text/docx_document.hpp"
 #include "text/docx_package.hpp"
 #include "text/docx_pictures.hpp"
+#include "util/work_deadline.hpp"
 
 namespace pelio::text {
 namespace {
@@ -202,6 +203,19 @@ TEST(DocxPictures, APicturePlacedManyTimesIsStoredOnceAndServedByUrl) {
 
   for (size_t i = 0; i < OpenDocxPackages::kKept; ++i) open.add(open.next_id(), document.package);
   EXPECT_THROW(serve_docx_picture(open, id + "/word/media/big.png"), shell::ResourceError);  // let go
+}
+
+TEST(DocxText, ConversionStopsAtItsTimeLimit) {
+  DocxFixture fixture;
+  fixture.body = text_paragraph("one") + text_paragraph("two");
+  EXPECT_EQ(convert(fixture).text.find("two") != std::string::npos, true);
+  const util::WorkDeadline deadline(std::chrono::milliseconds(0), "Opening the document");
+  try {
+    convert(fixture);
+    ADD_FAILURE() << "converted past the time limit";
+  } catch (const util::WorkTimeout& timeout) {
+    EXPECT_STREQ(timeout.what(), "Opening the document took longer than 0 ms and was stopped");
+  }
 }
 
 TEST(DocxPictures, ConversionStopsWithAClearMessagePastTheCap) {

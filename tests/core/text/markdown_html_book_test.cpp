@@ -3,11 +3,13 @@
 #include <md4c-html.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "text/html_book.hpp"
 #include "text/html_sanitizer.hpp"
 #include "text/markdown_renderer.hpp"
+#include "util/read_file.hpp"
 
 namespace pelio::text {
 namespace {
@@ -50,6 +52,36 @@ TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
     EXPECT_EQ(ours.html, reference.html);
     EXPECT_EQ(ours.text, reference.text);
   }
+}
+
+size_t occurrences(std::string_view haystack, std::string_view needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// Sources the fuzzer found breaking the renderer (md4c closing a link begun
+// inside an image after the image) render with every link closed once.
+TEST(Markdown, FuzzFindingsRenderWithBalancedLinks) {
+  const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/markdown";
+  for (const auto& file : std::filesystem::directory_iterator(folder)) {
+    const std::string html = render_markdown(util::read_file(file.path())).html;
+    EXPECT_EQ(occurrences(html, "<a "), occurrences(html, "</a>")) << file.path();
+    EXPECT_EQ(occurrences(html, "<span"), occurrences(html, "</span>")) << file.path();
+  }
+}
+
+TEST(Markdown, OutputPastItsCapStopsTheConversionWithAMessage) {
+  // Every use of a reference link repeats its 2 KB destination.
+  std::string source = "[a]: https://example.org/" + std::string(2000, 'x') + "\n\n";
+  for (int i = 0; i < 1000; ++i) source += "[a] ";
+  try {
+    render_markdown(source, 1u << 20);
+    ADD_FAILURE() << "2 MB of HTML written under a 1 MB cap";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the document is too large to show: it converts to more than 1 MB");
+  }
+  EXPECT_EQ(occurrences(render_markdown(source).html, "</a>"), 1000u);
 }
 
 TEST(Markdown, TextKeepsTheLineBreaksBetweenBlocks) {
