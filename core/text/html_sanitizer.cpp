@@ -180,10 +180,15 @@ class Sanitizer {
     if (name == "input") return open_checkbox(element);
     if (dropped_html_elements().contains(name)) return Action::Drop;
     if (!kept_html_elements().contains(name)) return Action::Unwrap;
+    const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+    // A heading reaches inside another only through an element dropped here;
+    // written nested, the page's parser would close the outer one at it.
+    if (heading && open_headings_ > 0) return Action::Unwrap;
     begin_tag(name);
     write_html_attributes(element, name);
     end_tag(name, frame);
-    if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6') {
+    if (heading) {
+      ++open_headings_;
       frame.heading_level = name[1] - '0';
       frame.heading_text_start = r_.text.size();
     }
@@ -302,7 +307,10 @@ class Sanitizer {
     r_.html += name;
     r_.html += '>';
     if (--depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
-    if (heading_level > 0) r_.headings.push_back({heading_level, r_.text.substr(heading_text_start)});
+    if (heading_level > 0) {
+      --open_headings_;
+      r_.headings.push_back({heading_level, r_.text.substr(heading_text_start)});
+    }
   }
 
   // The parser drops a newline right after <pre>; a text that begins with
@@ -317,6 +325,7 @@ class Sanitizer {
   const SanitizeOptions& options_;
   SanitizedHtml& r_;
   int depth_ = 0;
+  int open_headings_ = 0;
   size_t block_start_ = 0;
 };
 

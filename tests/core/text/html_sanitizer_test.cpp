@@ -100,7 +100,9 @@ TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
        {"<h1 id=\"a\">T<a href=\"#a\">x</a></h1><table><tr><td>no tbody</td></tr></table>",
         "<pre>\n\nlead</pre><ul><li>a<ul><li>b</ul></ul><p>unclosed<div>block in p",
         "<svg viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/></svg><math><mi>x</mi></math>",
-        "&lt;style&gt;text&lt;/style&gt; <b><i>mis</b>nested</i> <textarea>swallow"}) {
+        "&lt;style&gt;text&lt;/style&gt; <b><i>mis</b>nested</i> <textarea>swallow",
+        // An unknown element (dropped, its children kept) carries a heading into another.
+        "<h2 id='h'>H<dea/h2><h3 id='i'>I<pre>  keep  </pre>"}) {
     inputs.emplace_back(extra);
   }
   for (const std::string& input : inputs) {
