@@ -35,7 +35,7 @@ describe('window frame and open pipeline', () => {
 
   it.each([
     ['a file over 200 MiB', 'big.pdf', 'File too large (>200MB). Try a smaller file.'],
-    ['a type the reader does not know', 'library.pelio', 'Unsupported file type. Please use PDF, EPUB, TXT or DOCX.'],
+    ['a type the reader does not know', 'library.xyz', 'Unsupported file type. Please use PDF, EPUB, TXT or DOCX.'],
     ['a path that cannot be read', 'folder.pdf', 'Could not read file — it may be locked or corrupted.'],
   ])('refuses %s with its message', async (_case, name, message) => {
     const path = join(files, name);
@@ -47,7 +47,15 @@ describe('window frame and open pipeline', () => {
     } else {
       writeFileSync(path, '{}');
     }
-    await driver.session([path], async (browser) => {
+    // The host hands over only the types it opens, so an unknown one reaches
+    // the reader the way a drop brings it: straight to loadFile.
+    const unknownType = name === 'library.xyz';
+    await driver.session(unknownType ? [] : [path], async (browser) => {
+      if (unknownType) {
+        await browser.execute((fileName: string) => {
+          void window.loadFile?.({ name: fileName, size: 2, read: () => Promise.reject(new Error('not read')) } as never);
+        }, name);
+      }
       expect(await toastText(browser, message)).toBe(message);
       expect(await isShown(browser, 'drop-zone')).toBe(true);
       if (name !== 'folder.pdf') expect(await headerTitle(browser)).toBe('Drop a book to begin');
