@@ -5,6 +5,7 @@
 #include "fb2/xml_encoding.hpp"
 #include "library/data_url.hpp"
 #include "text/text_decoding.hpp"
+#include "util/utf.hpp"
 #include "util/work_deadline.hpp"
 
 namespace pelio::fb2 {
@@ -188,6 +189,11 @@ class DepthCheck : public pugi::xml_tree_walker {
   bool for_each(pugi::xml_node&) override { return depth() < kMaxFb2Nesting; }
 };
 
+std::optional<std::string> valid_utf8(std::optional<std::string> field) {
+  if (field) *field = util::sanitize_utf8(*field);
+  return field;
+}
+
 }  // namespace
 
 Fb2Book load_fb2(std::string_view bytes) {
@@ -201,8 +207,10 @@ Fb2Book load_fb2(std::string_view bytes) {
     throw Fb2Error("the book is nested more than " + std::to_string(kMaxFb2Nesting) + " levels deep");
   const pugi::xml_node root = document.document_element();
 
+  // The parser writes a numeric reference past U+10FFFF (&#x26666…;) as
+  // bytes that are not UTF-8; what leaves here is repaired.
   Fb2Book book;
-  book.title = book_title(root);
+  book.title = valid_utf8(book_title(root));
   BodyText body;
   for (const pugi::xml_node& child : root.children())
     if (is(child, "body")) body.body(child);
@@ -212,8 +220,8 @@ Fb2Book load_fb2(std::string_view bytes) {
     everything.body(root);
     text = everything.take();
   }
-  book.text = trim(text);
-  book.author = authors(root);
+  book.text = util::sanitize_utf8(trim(text));
+  book.author = valid_utf8(authors(root));
   book.cover = cover_image(root);
   return book;
 }
