@@ -42,8 +42,12 @@ size_t skip_scan_data(std::string_view bytes, size_t from) {
 }  // namespace
 
 bool jpeg_tables_fit_stb(std::string_view bytes) {
-  if (at(bytes, 0) != kMarker || at(bytes, 1) != 0xD8) return true;
-  size_t pos = 2;
+  // The decoder takes its start-of-image marker after any number of fill bytes.
+  if (at(bytes, 0) != kMarker) return true;
+  size_t pos = 1;
+  while (pos < bytes.size() && at(bytes, pos) == kMarker) ++pos;
+  if (at(bytes, pos) != 0xD8) return true;
+  ++pos;
   while (pos < bytes.size()) {
     // Like the decoder, bytes between segments that are no marker are skipped.
     if (at(bytes, pos) != kMarker) {
