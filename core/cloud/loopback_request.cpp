@@ -1,16 +1,12 @@
 #include "cloud/loopback_request.hpp"
 
+#include <algorithm>
+
+#include "util/percent.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::cloud {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -56,22 +52,10 @@ std::string html_escape(std::string_view text) {
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    bytes += c == '+' ? ' ' : c;
-  }
-  return util::sanitize_utf8(bytes);
+  // "+" is a space; an encoded "%2B" is still a plus, since decoding comes after.
+  std::string spaced(text);
+  std::replace(spaced.begin(), spaced.end(), '+', ' ');
+  return util::sanitize_utf8(util::percent_decode(spaced));
 }
 
 OAuthResult parse_redirect_request(std::string_view request) {
