@@ -29,11 +29,16 @@ util::GumboTree parse(std::string_view html) {
   return tree;
 }
 
+// An unknown element's name as the tokenizer read it: up to a tab, line
+// feed, form feed, blank, "/" or ">". (gumbo_tag_from_original_text also
+// stops at a vertical tab, which would turn "<tr\v>" into a <tr>.)
 std::string element_name(const GumboElement& element) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-  GumboStringPiece piece = element.original_tag;
-  gumbo_tag_from_original_text(&piece);
-  return util::ascii_lower(std::string_view(piece.data, piece.length));
+  std::string_view tag(element.original_tag.data, element.original_tag.length);
+  if (!tag.starts_with('<')) return {};
+  tag.remove_prefix(1);
+  tag = tag.substr(0, tag.find_first_of("\t\n\f\r />"));
+  return util::ascii_lower(tag);
 }
 
 // ---- policy ----------------------------------------------------------------
@@ -117,6 +122,40 @@ const GumboAttribute* find_attribute(const GumboElement& element, const char* na
   return gumbo_get_attribute(&element.attributes, name);
 }
 
+// Start tags at which the HTML parser closes a <p> open in scope (a table
+// only outside quirks mode; closing it there too keeps both parses equal).
+bool closes_paragraph(std::string_view name) {
+  static const std::unordered_set<std::string_view> names = {
+      "address", "article", "aside",  "blockquote", "center", "details", "div", "dl",  "figcaption",
+      "figure",  "footer",  "header", "hgroup",     "main",   "nav",     "ol",  "p",   "section",
+      "summary", "ul",      "h1",     "h2",         "h3",     "h4",      "h5",  "h6",  "pre",
+      "table",   "hr",      "li",     "dd",         "dt"};
+  return names.contains(name);
+}
+
+// Kept elements that end the parser's search for an element "in scope".
+bool is_scope_boundary(std::string_view name) {
+  return name == "table" || name == "td" || name == "th" || name == "caption";
+}
+
+// Kept elements after which the parser starts a new list of active formatting elements.
+bool is_formatting_marker(std::string_view name) { return name == "td" || name == "th" || name == "caption"; }
+
+// Kept elements of the parser's "special" category.
+bool is_special(std::string_view name) {
+  static const std::unordered_set<std::string_view> names = {
+      "address", "article", "aside",  "blockquote", "br",     "caption", "center", "col",     "colgroup",
+      "dd",      "details", "div",    "dl",         "dt",     "figcaption", "figure", "footer", "h1",
+      "h2",      "h3",      "h4",     "h5",         "h6",     "header",  "hgroup", "hr",      "img",
+      "li",      "main",    "nav",    "ol",         "p",      "pre",     "section", "summary", "table",
+      "tbody",   "td",      "tfoot",  "th",         "thead",  "tr",      "ul",     "wbr"};
+  return names.contains(name);
+}
+
+bool has_optional_end_tag(std::string_view name) {
+  return name == "dd" || name == "dt" || name == "li" || name == "p" || name == "rp" || name == "rt";
+}
+
 bool is_void(std::string_view name) {
   return name == "br" || name == "hr" || name == "img" || name == "col" || name == "wbr" || name == "input";
 }
@@ -129,12 +168,12 @@ class Sanitizer {
 
   // Iterative, so that no nesting depth can exhaust the stack.
   void serialize_children_of(const GumboNode* parent) {
-    std::vector<Frame> stack;
+    std::vector<Frame>& stack = frames_;
     stack.push_back({&parent->v.element.children, 0, {}, 0, 0});
     while (!stack.empty()) {
       Frame& top = stack.back();
       if (top.next == top.children->length) {
-        close_frame(top.close, top.heading_level, top.heading_text_start);
+        close_frame(top);
         stack.pop_back();
         continue;
       }
@@ -184,6 +223,7 @@ class Sanitizer {
     // A heading reaches inside another only through an element dropped here;
     // written nested, the page's parser would close the outer one at it.
     if (heading && open_headings_ > 0) return Action::Unwrap;
+    close_elements_implied_by(name);
     begin_tag(name);
     write_html_attributes(element, name);
     end_tag(name, frame);
@@ -301,17 +341,76 @@ class Sanitizer {
     if (depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
   }
 
-  void close_frame(const std::string& name, int heading_level, size_t heading_text_start) {
-    if (name.empty()) return;
+  // Writes the frame's end tag; the rest of its children are then written
+  // as if it had been unwrapped.
+  void close_frame(Frame& frame) {
+    if (frame.close.empty()) return;
     r_.html += "</";
-    r_.html += name;
+    r_.html += frame.close;
     r_.html += '>';
+    frame.close.clear();
     if (--depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
-    if (heading_level > 0) {
+    if (frame.heading_level > 0) {
       --open_headings_;
-      r_.headings.push_back({heading_level, r_.text.substr(heading_text_start)});
+      r_.headings.push_back({frame.heading_level, r_.text.substr(frame.heading_text_start)});
+      frame.heading_level = 0;
     }
   }
+
+  // ---- implied end tags ----------------------------------------------------
+  //
+  // Unwrapping an element (MathML, <marquee>, <button>) or dropping one can
+  // leave a start tag inside an element that the page's HTML parser closes
+  // at that tag: a <div> inside a <p>, an <li> inside an <li>, an <a> inside
+  // an <a>. Those elements are closed here first, so the output means the
+  // same on every parse. Only written elements count; unwrapped frames have
+  // no tag and are passed over.
+
+  void close_elements_implied_by(const std::string& name) {
+    if (name == "li") close_list_item({"li"});
+    if (name == "dd" || name == "dt") close_list_item({"dd", "dt"});
+    if (name == "a") close_through(find_open("a", is_formatting_marker));
+    if (name == "rt" || name == "rp") close_ruby_text();
+    if (closes_paragraph(name)) close_through(find_open("p", is_scope_boundary));
+  }
+
+  // Index of the innermost written element named `name`, unless an element
+  // that `stops` comes first.
+  size_t find_open(std::string_view name, bool (*stops)(std::string_view)) const {
+    for (size_t i = frames_.size(); i-- > 0;) {
+      const std::string& open = frames_[i].close;
+      if (open == name) return i;
+      if (!open.empty() && stops(open)) break;
+    }
+    return kNone;
+  }
+
+  void close_through(size_t index) {
+    if (index == kNone) return;
+    for (size_t i = frames_.size(); i-- > index;) close_frame(frames_[i]);
+  }
+
+  void close_list_item(std::initializer_list<std::string_view> items) {
+    for (size_t i = frames_.size(); i-- > 0;) {
+      const std::string& open = frames_[i].close;
+      if (open.empty()) continue;
+      if (std::find(items.begin(), items.end(), open) != items.end()) return close_through(i);
+      if (is_special(open) && open != "address" && open != "div" && open != "p") return;
+    }
+  }
+
+  // Ruby text closes the open elements with optional end tags inside its ruby.
+  void close_ruby_text() {
+    if (find_open("ruby", is_scope_boundary) == kNone) return;
+    for (size_t i = frames_.size(); i-- > 0;) {
+      const std::string& open = frames_[i].close;
+      if (open.empty()) continue;
+      if (!has_optional_end_tag(open)) return;
+      close_frame(frames_[i]);
+    }
+  }
+
+  static constexpr size_t kNone = static_cast<size_t>(-1);
 
   // The parser drops a newline right after <pre>; a text that begins with
   // one needs a second to survive the page's own parse.
@@ -324,6 +423,7 @@ class Sanitizer {
 
   const SanitizeOptions& options_;
   SanitizedHtml& r_;
+  std::vector<Frame> frames_;
   int depth_ = 0;
   int open_headings_ = 0;
   size_t block_start_ = 0;

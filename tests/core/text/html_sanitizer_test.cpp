@@ -102,7 +102,12 @@ TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
         "<svg viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/></svg><math><mi>x</mi></math>",
         "&lt;style&gt;text&lt;/style&gt; <b><i>mis</b>nested</i> <textarea>swallow",
         // An unknown element (dropped, its children kept) carries a heading into another.
-        "<h2 id='h'>H<dea/h2><h3 id='i'>I<pre>  keep  </pre>"}) {
+        "<h2 id='h'>H<dea/h2><h3 id='i'>I<pre>  keep  </pre>",
+        // Unwrapped elements carry tags into elements the parser closes at them.
+        "<p><a href='#x'>a<math><mi><div>b</div></mi></math>c</a></p>",
+        "<li>a<button><li>b</li></button></li><dl><dt>t<marquee><dd>d</dd></marquee></dl>",
+        "<a href='#1'>a<marquee><a href='#2'>b</a></marquee></a>",
+        "<ruby>a<p>b<marquee><rt>c</rt></marquee></p></ruby>"}) {
     inputs.emplace_back(extra);
   }
   for (const std::string& input : inputs) {
