@@ -204,6 +204,7 @@ class Sanitizer {
     std::string close;  // tag to close; empty for unwrapped elements
     int heading_level;
     size_t heading_text_start;
+    bool svg = false;
   };
 
   Action open_element(const GumboElement& element, Frame& frame) {
@@ -216,6 +217,9 @@ class Sanitizer {
   }
 
   Action open_html(const GumboElement& element, const std::string& name, Frame& frame) {
+    // Only an integration point (dropped here) or an old parser's quirk puts
+    // HTML inside SVG; written there, the page's parser would end the SVG at it.
+    if (open_svg_elements_ > 0) return Action::Drop;
     if (name == "input") return open_checkbox(element);
     if (dropped_html_elements().contains(name)) return Action::Drop;
     if (!kept_html_elements().contains(name)) return Action::Unwrap;
@@ -259,6 +263,10 @@ class Sanitizer {
       write_svg_attribute(svg_name, util::ascii_lower(attribute->name), attribute->value);
     }
     end_tag(svg_name, frame);
+    if (!frame.close.empty()) {
+      frame.svg = true;
+      ++open_svg_elements_;
+    }
     return Action::Keep;
   }
 
@@ -349,6 +357,7 @@ class Sanitizer {
     r_.html += frame.close;
     r_.html += '>';
     frame.close.clear();
+    if (frame.svg) --open_svg_elements_;
     if (--depth_ == 0) r_.blocks.emplace_back(block_start_, r_.html.size());
     if (frame.heading_level > 0) {
       --open_headings_;
@@ -426,6 +435,7 @@ class Sanitizer {
   std::vector<Frame> frames_;
   int depth_ = 0;
   int open_headings_ = 0;
+  int open_svg_elements_ = 0;
   size_t block_start_ = 0;
 };
 

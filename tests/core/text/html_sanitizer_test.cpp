@@ -107,7 +107,9 @@ TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
         "<p><a href='#x'>a<math><mi><div>b</div></mi></math>c</a></p>",
         "<li>a<button><li>b</li></button></li><dl><dt>t<marquee><dd>d</dd></marquee></dl>",
         "<a href='#1'>a<marquee><a href='#2'>b</a></marquee></a>",
-        "<ruby>a<p>b<marquee><rt>c</rt></marquee></p></ruby>"}) {
+        "<ruby>a<p>b<marquee><rt>c</rt></marquee></p></ruby>",
+        // gumbo answers a stray </p> inside SVG with an HTML <p> there.
+        "<svg><a><text>t</text></p></a></svg>"}) {
     inputs.emplace_back(extra);
   }
   for (const std::string& input : inputs) {
