@@ -183,6 +183,9 @@ class Sanitizer {
         // Blanks before anything else would be dropped by the next parse of the output.
         std::string_view shown = text;
         if (r_.html.empty()) shown.remove_prefix(std::min(text.find_first_not_of(" \t\n\f\r"), text.size()));
+        // The parser drops a newline right after <pre>; one that reached the
+        // text needs a second to survive the page's own parse.
+        if (r_.html.size() == pre_content_start_ && shown.starts_with('\n')) r_.html += '\n';
         append_html_escaped(r_.html, shown, false);
         r_.text += text;
         continue;
@@ -236,7 +239,7 @@ class Sanitizer {
       frame.heading_level = name[1] - '0';
       frame.heading_text_start = r_.text.size();
     }
-    if (name == "pre" && starts_with_newline(element)) r_.html += '\n';
+    if (name == "pre") pre_content_start_ = r_.html.size();
     return Action::Keep;
   }
 
@@ -421,21 +424,13 @@ class Sanitizer {
 
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  // The parser drops a newline right after <pre>; a text that begins with
-  // one needs a second to survive the page's own parse.
-  static bool starts_with_newline(const GumboElement& element) {
-    if (element.children.length == 0) return false;
-    const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
-    return (first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
-           first->v.text.text[0] == '\n';
-  }
-
   const SanitizeOptions& options_;
   SanitizedHtml& r_;
   std::vector<Frame> frames_;
   int depth_ = 0;
   int open_headings_ = 0;
   int open_svg_elements_ = 0;
+  size_t pre_content_start_ = std::string::npos;
   size_t block_start_ = 0;
 };
 

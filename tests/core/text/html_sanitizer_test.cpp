@@ -109,7 +109,8 @@ TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
         "<a href='#1'>a<marquee><a href='#2'>b</a></marquee></a>",
         "<ruby>a<p>b<marquee><rt>c</rt></marquee></p></ruby>",
         // gumbo answers a stray </p> inside SVG with an HTML <p> there.
-        "<svg><a><text>t</text></p></a></svg>"}) {
+        "<svg><a><text>t</text></p></a></svg>",
+        "<pre><x-y>\nlead</x-y></pre><pre><script></script>\nafter a dropped element</pre>"}) {
     inputs.emplace_back(extra);
   }
   for (const std::string& input : inputs) {
