@@ -261,9 +261,15 @@ class Sanitizer {
     if (it == kept_svg_elements().end()) return Action::Drop;
     const std::string svg_name(it->second);
     begin_tag(svg_name);
+    // SVG reads href before xlink:href; both are written as href, so only one may be.
+    // (gumbo names both "href" and tells them apart by namespace.)
+    const bool has_href = std::any_of(element.attributes.data, element.attributes.data + element.attributes.length,
+                                      [](const void* data) { return is_plain_href(*static_cast<const GumboAttribute*>(data)); });
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      write_svg_attribute(svg_name, util::ascii_lower(attribute->name), attribute->value);
+      const std::string attr = util::ascii_lower(attribute->name);
+      if (has_href && (attr == "href" || attr == "xlink:href") && !is_plain_href(*attribute)) continue;
+      write_svg_attribute(svg_name, attr, attribute->value);
     }
     end_tag(svg_name, frame);
     if (!frame.close.empty()) {
@@ -271,6 +277,10 @@ class Sanitizer {
       ++open_svg_elements_;
     }
     return Action::Keep;
+  }
+
+  static bool is_plain_href(const GumboAttribute& attribute) {
+    return attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && util::ascii_lower(attribute.name) == "href";
   }
 
   void write_svg_attribute(const std::string& element, const std::string& name, std::string_view value) {

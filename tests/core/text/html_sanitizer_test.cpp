@@ -110,7 +110,8 @@ TEST(HtmlSanitizer, SanitisingTwiceGivesTheSameResult) {
         "<ruby>a<p>b<marquee><rt>c</rt></marquee></p></ruby>",
         // gumbo answers a stray </p> inside SVG with an HTML <p> there.
         "<svg><a><text>t</text></p></a></svg>",
-        "<pre><x-y>\nlead</x-y></pre><pre><script></script>\nafter a dropped element</pre>"}) {
+        "<pre><x-y>\nlead</x-y></pre><pre><script></script>\nafter a dropped element</pre>",
+        "<svg><image xlink:href='data:image/png;base64,BB' href='data:image/png;base64,AA'></image></svg>"}) {
     inputs.emplace_back(extra);
   }
   for (const std::string& input : inputs) {
