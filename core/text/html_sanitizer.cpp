@@ -14,7 +14,9 @@
 #include "util/utf.hpp"
 #include "util/ascii.hpp"
 #include "util/gumbo_tree.hpp"
+#include "util/html_nesting.hpp"
 #include "text/html_escape.hpp"
+#include "text/implied_end_tags.hpp"
 
 namespace pelio::text {
 namespace {
@@ -22,6 +24,11 @@ namespace {
 // ---- parsing ---------------------------------------------------------------
 
 util::GumboTree parse(std::string_view html) {
+  // Gumbo's time grows with the square of the nesting depth: a megabyte of
+  // unclosed tags would keep it busy for minutes.
+  if (util::html_nesting_exceeds(html))
+    throw std::runtime_error("the document's markup is nested more than " + std::to_string(util::kMaxHtmlNesting) +
+                             " levels deep");
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // we never read them; recording them is slow
   util::GumboTree tree = util::parse_html(options, html);
@@ -122,40 +129,6 @@ const GumboAttribute* find_attribute(const GumboElement& element, const char* na
   return gumbo_get_attribute(&element.attributes, name);
 }
 
-// Start tags at which the HTML parser closes a <p> open in scope (a table
-// only outside quirks mode; closing it there too keeps both parses equal).
-bool closes_paragraph(std::string_view name) {
-  static const std::unordered_set<std::string_view> names = {
-      "address", "article", "aside",  "blockquote", "center", "details", "div", "dl",  "figcaption",
-      "figure",  "footer",  "header", "hgroup",     "main",   "nav",     "ol",  "p",   "section",
-      "summary", "ul",      "h1",     "h2",         "h3",     "h4",      "h5",  "h6",  "pre",
-      "table",   "hr",      "li",     "dd",         "dt"};
-  return names.contains(name);
-}
-
-// Kept elements that end the parser's search for an element "in scope".
-bool is_scope_boundary(std::string_view name) {
-  return name == "table" || name == "td" || name == "th" || name == "caption";
-}
-
-// Kept elements after which the parser starts a new list of active formatting elements.
-bool is_formatting_marker(std::string_view name) { return name == "td" || name == "th" || name == "caption"; }
-
-// Kept elements of the parser's "special" category.
-bool is_special(std::string_view name) {
-  static const std::unordered_set<std::string_view> names = {
-      "address", "article", "aside",  "blockquote", "br",     "caption", "center", "col",     "colgroup",
-      "dd",      "details", "div",    "dl",         "dt",     "figcaption", "figure", "footer", "h1",
-      "h2",      "h3",      "h4",     "h5",         "h6",     "header",  "hgroup", "hr",      "img",
-      "li",      "main",    "nav",    "ol",         "p",      "pre",     "section", "summary", "table",
-      "tbody",   "td",      "tfoot",  "th",         "thead",  "tr",      "ul",     "wbr"};
-  return names.contains(name);
-}
-
-bool has_optional_end_tag(std::string_view name) {
-  return name == "dd" || name == "dt" || name == "li" || name == "p" || name == "rp" || name == "rt";
-}
-
 bool is_void(std::string_view name) {
   return name == "br" || name == "hr" || name == "img" || name == "col" || name == "wbr" || name == "input";
 }
@@ -168,13 +141,11 @@ class Sanitizer {
 
   // Iterative, so that no nesting depth can exhaust the stack.
   void serialize_children_of(const GumboNode* parent) {
-    std::vector<Frame>& stack = frames_;
-    stack.push_back({&parent->v.element.children, 0, {}, 0, 0});
-    while (!stack.empty()) {
-      Frame& top = stack.back();
+    push_frame({&parent->v.element.children, 0, {}, 0, 0});
+    while (!frames_.empty()) {
+      Frame& top = frames_.back();
       if (top.next == top.children->length) {
-        close_frame(top);
-        stack.pop_back();
+        pop_frame();
         continue;
       }
       const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
@@ -195,7 +166,7 @@ class Sanitizer {
       const Action action = open_element(node->v.element, frame);
       if (action == Action::Drop) continue;
       if (action == Action::Keep && frame.close.empty()) continue;  // void element, already complete
-      stack.push_back(std::move(frame));
+      push_frame(std::move(frame));
     }
   }
 
@@ -364,8 +335,10 @@ class Sanitizer {
 
   // Writes the frame's end tag; the rest of its children are then written
   // as if it had been unwrapped.
-  void close_frame(Frame& frame) {
+  void close_frame(size_t level) {
+    Frame& frame = frames_[level];
     if (frame.close.empty()) return;
+    open_elements_.mark_closed(level);
     r_.html += "</";
     r_.html += frame.close;
     r_.html += '>';
@@ -379,64 +352,34 @@ class Sanitizer {
     }
   }
 
-  // ---- implied end tags ----------------------------------------------------
-  //
   // Unwrapping an element (MathML, <marquee>, <button>) or dropping one can
   // leave a start tag inside an element that the page's HTML parser closes
-  // at that tag: a <div> inside a <p>, an <li> inside an <li>, an <a> inside
-  // an <a>. Those elements are closed here first, so the output means the
-  // same on every parse. Only written elements count; unwrapped frames have
-  // no tag and are passed over.
-
+  // at that tag: a <div> inside a <p>, an <li> inside an <li>. Those
+  // elements are closed here first, so the output means the same on every parse.
   void close_elements_implied_by(const std::string& name) {
-    if (name == "li") close_list_item({"li"});
-    if (name == "dd" || name == "dt") close_list_item({"dd", "dt"});
-    if (name == "a") close_through(find_open("a", is_formatting_marker));
-    if (name == "rt" || name == "rp") close_ruby_text();
-    if (closes_paragraph(name)) close_through(find_open("p", is_scope_boundary));
-  }
-
-  // Index of the innermost written element named `name`, unless an element
-  // that `stops` comes first.
-  size_t find_open(std::string_view name, bool (*stops)(std::string_view)) const {
-    for (size_t i = frames_.size(); i-- > 0;) {
-      const std::string& open = frames_[i].close;
-      if (open == name) return i;
-      if (!open.empty() && stops(open)) break;
-    }
-    return kNone;
-  }
-
-  void close_through(size_t index) {
-    if (index == kNone) return;
-    for (size_t i = frames_.size(); i-- > index;) close_frame(frames_[i]);
-  }
-
-  void close_list_item(std::initializer_list<std::string_view> items) {
-    for (size_t i = frames_.size(); i-- > 0;) {
-      const std::string& open = frames_[i].close;
-      if (open.empty()) continue;
-      if (std::find(items.begin(), items.end(), open) != items.end()) return close_through(i);
-      if (is_special(open) && open != "address" && open != "div" && open != "p") return;
+    const size_t lowest = open_elements_.closed_by(name);
+    if (lowest == ImpliedEndTags::kNone) return;
+    for (size_t level = open_elements_.innermost_written(); level != ImpliedEndTags::kNone && level >= lowest;
+         level = open_elements_.innermost_written()) {
+      close_frame(level);
     }
   }
 
-  // Ruby text closes the open elements with optional end tags inside its ruby.
-  void close_ruby_text() {
-    if (find_open("ruby", is_scope_boundary) == kNone) return;
-    for (size_t i = frames_.size(); i-- > 0;) {
-      const std::string& open = frames_[i].close;
-      if (open.empty()) continue;
-      if (!has_optional_end_tag(open)) return;
-      close_frame(frames_[i]);
-    }
+  void push_frame(Frame frame) {
+    open_elements_.push(frame.close);
+    frames_.push_back(std::move(frame));
   }
 
-  static constexpr size_t kNone = static_cast<size_t>(-1);
+  void pop_frame() {
+    close_frame(frames_.size() - 1);
+    open_elements_.pop();
+    frames_.pop_back();
+  }
 
   const SanitizeOptions& options_;
   SanitizedHtml& r_;
   std::vector<Frame> frames_;
+  ImpliedEndTags open_elements_;  // level by level beside frames_
   int depth_ = 0;
   int open_headings_ = 0;
   int open_svg_elements_ = 0;

@@ -3,10 +3,12 @@
 #include "fuzz_input.hpp"
 #include "html_safety.hpp"
 #include "text/html_sanitizer.hpp"
+#include "util/html_nesting.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using pelio::text::sanitize_html;
   const auto input = pelio::fuzz::as_text(data, size);
+  if (pelio::util::html_nesting_exceeds(input)) return 0;  // refused with a message
   const auto once = sanitize_html(input);
   if (auto unsafe = pelio::fuzz::unsafe_markup(once.html)) pelio::fuzz::fail(*unsafe, once.html);
   const auto twice = sanitize_html(once.html);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,10 +188,18 @@ TEST(HtmlSanitizer, RelativeImagesGoThroughTheResolver) {
 
 TEST(HtmlSanitizer, SurvivesDeepNestingAndInvalidUtf8) {
   std::string deep;
-  for (int i = 0; i < 5000; ++i) deep += "<div>";
-  deep += "x";
-  EXPECT_EQ(sanitize_html(deep).text, "x");
+  for (int i = 0; i < 4000; ++i) deep += "<div>";
+  EXPECT_EQ(sanitize_html(deep + "x").text, "x");
   EXPECT_EQ(sanitize_html("<p>a\xFF</p>").text, "a\xEF\xBF\xBD");
+
+  // Past the limit the parser's time would grow with the square of the depth.
+  for (int i = 0; i < 200; ++i) deep += "<span>";
+  try {
+    sanitize_html(deep + "x");
+    ADD_FAILURE() << "markup nested 4200 levels deep was accepted";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("nested more than 4096 levels deep"), std::string::npos) << error.what();
+  }
 }
 
 TEST(HtmlSanitizer, SanitisingItsOwnOutputChangesNothing) {
