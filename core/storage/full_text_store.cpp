@@ -182,7 +182,7 @@ std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& 
       const int64_t rowid = select.column_int(0);
       std::string repaired;
       std::string_view text = texts.read(rowid);
-      if (!is_valid_utf8(text)) text = repaired = util::sanitize_utf8(text);
+      if (!util::is_valid_utf8(text)) text = repaired = util::sanitize_utf8(text);
       auto hits = find_sentence_hits_utf8(text, query16, per_book);
       if (hits.empty()) continue;
       // Every write stores the length; texts older than that column are counted.

@@ -48,6 +48,14 @@ std::string element_name(const GumboElement& element) {
   return util::ascii_lower(tag);
 }
 
+// Gumbo writes a numeric reference past 2^31 ("&#3333333129;") as a byte
+// that is not UTF-8. Returns `text`, or its repair kept in `storage`.
+std::string_view as_utf8(std::string_view text, std::string& storage) {
+  if (util::is_valid_utf8(text)) return text;
+  storage = util::sanitize_utf8(text);
+  return storage;
+}
+
 // ---- policy ----------------------------------------------------------------
 
 enum class Action { Keep, Unwrap, Drop };
@@ -150,7 +158,8 @@ class Sanitizer {
       }
       const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
       if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-        const std::string_view text = node->v.text.text;
+        std::string repaired;
+        const std::string_view text = as_utf8(node->v.text.text, repaired);
         // Blanks before anything else would be dropped by the next parse of the output.
         std::string_view shown = text;
         if (r_.html.empty()) shown.remove_prefix(std::min(text.find_first_not_of(" \t\n\f\r"), text.size()));
@@ -240,7 +249,8 @@ class Sanitizer {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
       const std::string attr = util::ascii_lower(attribute->name);
       if (has_href && (attr == "href" || attr == "xlink:href") && !is_plain_href(*attribute)) continue;
-      write_svg_attribute(svg_name, attr, attribute->value);
+      std::string repaired;
+      write_svg_attribute(svg_name, attr, as_utf8(attribute->value, repaired));
     }
     end_tag(svg_name, frame);
     if (!frame.close.empty()) {
@@ -272,7 +282,8 @@ class Sanitizer {
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
       const std::string attr = util::ascii_lower(attribute->name);
-      const std::string_view value = attribute->value;
+      std::string repaired;
+      const std::string_view value = as_utf8(attribute->value, repaired);
       if (attr == "id") {
         if (!value.empty()) write_attribute("id", document_id(value));
       } else if (attr == "style") {
@@ -409,7 +420,7 @@ std::optional<std::string> title_of(const GumboNode* root) {
     const auto* child = static_cast<const GumboNode*>(children.data[i]);
     if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
   }
-  const std::u16string units = util::utf8_to_utf16(text);
+  const std::u16string units = util::utf8_to_utf16(util::sanitize_utf8(text));
   const std::u16string_view trimmed = trim_js(units);
   if (trimmed.empty()) return std::nullopt;
   return util::utf16_to_utf8(trimmed);
@@ -449,7 +460,7 @@ std::string decode_character_reference(std::string_view reference) {
   // A browser also reads a known prefix without its semicolon ("&notit;"
   // gives "¬it;"); a reference is only a whole name.
   if (text.size() > 1 && text.ends_with(';')) return std::string(reference);
-  return text;
+  return util::sanitize_utf8(text);
 }
 
 SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options) {

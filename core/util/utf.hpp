@@ -9,6 +9,10 @@ namespace pelio::util {
 // U+FFFD, the way a browser's TextDecoder does it (maximal subparts).
 std::string sanitize_utf8(std::string_view bytes);
 
+// True when `text` is well-formed UTF-8 (no overlongs, surrogates or code
+// points past U+10FFFF): exactly when sanitize_utf8 would leave it unchanged.
+bool is_valid_utf8(std::string_view text);
+
 // UTF-8 <-> UTF-16. Offsets that cross the bridge count UTF-16 code units
 // (JavaScript string indices); these convert between the two worlds.
 std::u16string utf8_to_utf16(std::string_view utf8);

@@ -93,6 +93,10 @@ TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {
       "<ul><li>one</li><li>two</li></ul><table><tr><td>a</td><td>b</td></tr></table></body></html>";
   const MobiBook book = load_mobi(mobi_file(book_of({palmdoc_literal(html)})));
   EXPECT_EQ(book.text, "Chapter 1\n\nIt was a dark night.\n\nNext line\nafter break\n\none\ntwo\n\na b");
+
+  // The HTML parser turns a reference past 2^31 into a stray byte; the text stays UTF-8.
+  const MobiBook odd = load_mobi(mobi_file(book_of({palmdoc_literal("<html><p>a&#3333333129;b</p></html>")})));
+  EXPECT_EQ(odd.text, "a\xEF\xBF\xBD" "b");
 }
 
 TEST(MobiBook, MarkupNestedPastTheLimitIsRefusedNotParsed) {

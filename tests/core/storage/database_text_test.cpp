@@ -22,7 +22,7 @@ TEST(DatabaseText, ValidityAgreesWithTheSanitiser) {
     samples.push_back(bytes);
   }
   for (const auto& sample : samples) {
-    EXPECT_EQ(is_valid_utf8(sample), util::sanitize_utf8(sample) == sample) << ::testing::PrintToString(sample);
+    EXPECT_EQ(util::is_valid_utf8(sample), util::sanitize_utf8(sample) == sample) << ::testing::PrintToString(sample);
     EXPECT_EQ(database_text(sample), util::sanitize_utf8(sample));
   }
 }
