@@ -243,8 +243,9 @@ class Sanitizer {
     begin_tag(svg_name);
     // SVG reads href before xlink:href; both are written as href, so only one may be.
     // (gumbo names both "href" and tells them apart by namespace.)
-    const bool has_href = std::any_of(element.attributes.data, element.attributes.data + element.attributes.length,
-                                      [](const void* data) { return is_plain_href(*static_cast<const GumboAttribute*>(data)); });
+    const auto plain_href = [](const void* data) { return is_plain_href(*static_cast<const GumboAttribute*>(data)); };
+    const bool has_href =
+        std::any_of(element.attributes.data, element.attributes.data + element.attributes.length, plain_href);
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
       const std::string attr = util::ascii_lower(attribute->name);
