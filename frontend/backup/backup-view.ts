@@ -5,6 +5,7 @@ import { HostBytes } from '../src/bridge/host-bytes';
 import { runAction } from '../shell/actions';
 import { button, element, setShown } from '../shell/dom';
 import { hideLoading, setLoadMsg, showLoading } from '../shell/loading';
+import { buildModalDialog } from '../shell/modal-dialog';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { applyPelioData } from './backup-merge';
 import {
@@ -116,23 +117,14 @@ function pickedFile(file: File): DocumentFile {
 }
 
 function build(): HTMLElement {
-  const view = element('div', 'backup-layer hidden');
-  view.id = 'pelio-backup-modal';
-  view.addEventListener('mousedown', (event) => {
-    if (event.target === view) closePelioBackup();
+  const { layer: view, box } = buildModalDialog({
+    id: 'pelio-backup-modal',
+    name: 'backup',
+    titleId: 'backup-title',
+    close: closePelioBackup,
+    canClose: () => !busy,
   });
-  view.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && !busy) {
-      event.preventDefault();
-      closePelioBackup();
-    }
-  });
-  const box = element('div', 'backup-box');
-  box.setAttribute('role', 'dialog');
-  box.setAttribute('aria-modal', 'true');
-  box.setAttribute('aria-labelledby', 'backup-title');
-  box.tabIndex = -1;
-  const title = element('h2', 'backup-title', 'Backup & restore');
+  const title = element('h2', 'modal-title backup-title', 'Backup & restore');
   title.id = 'backup-title';
   const intro = element(
     'p',
@@ -152,7 +144,6 @@ function build(): HTMLElement {
     button('Export .pelio', 'dialog-btn dialog-btn-primary', () => void pelioExport(), { id: 'backup-export-btn' }),
   );
   box.append(title, intro, cloudSection(), status, note, actions, importInput());
-  view.append(box);
   document.body.append(view);
   return view;
 }

@@ -1,4 +1,5 @@
 import { element, setShown } from '../dom';
+import { buildModalDialog } from '../modal-dialog';
 import { SHORTCUTS } from '../keys/install';
 import { BUNDLED_FONTS, BUNDLED_LIBRARIES, type BundledPart } from './licences';
 
@@ -60,20 +61,13 @@ const partRows = (parts: readonly BundledPart[]): [string, string][] =>
   parts.map(({ name, role, licence }) => [`${name} — ${role}`, licence]);
 
 function build(): HTMLElement {
-  const view = element('div', 'help-layer hidden');
-  view.id = 'pelio-help-modal';
-  view.addEventListener('mousedown', (event) => {
-    if (event.target === view) closePelioHelp();
+  const { layer: view, box } = buildModalDialog({
+    id: 'pelio-help-modal',
+    name: 'help',
+    titleId: 'help-title',
+    close: closePelioHelp,
   });
-  view.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') closePelioHelp();
-  });
-  const box = element('div', 'help-box');
-  box.setAttribute('role', 'dialog');
-  box.setAttribute('aria-modal', 'true');
-  box.setAttribute('aria-labelledby', 'help-title');
-  box.tabIndex = -1;
-  const title = element('h2', 'help-title', 'Pelio Reader');
+  const title = element('h2', 'modal-title help-title', 'Pelio Reader');
   title.id = 'help-title';
   const version = element('p', 'help-version', `Version ${window.__PELIO_HOST__?.version ?? 'unknown'}`);
   version.id = 'help-version';
@@ -96,7 +90,6 @@ function build(): HTMLElement {
     section('Libraries', table(['Library', 'Licence'], partRows(BUNDLED_LIBRARIES), 'help-licences')),
     actions,
   );
-  view.append(box);
   document.body.append(view);
   return view;
 }
