@@ -1,4 +1,3 @@
-import './modal-dialog.css';
 import { element } from './dom';
 
 export interface ModalDialog {
@@ -9,7 +8,7 @@ export interface ModalDialog {
 }
 
 /**
- * A view that covers the page: a click beside its box or Escape closes it
+ * A view that covers the page (styled in assets/layers.css): a click beside its box or Escape closes it
  * (Escape only while `canClose` allows), and Escape stops there so that
  * it closes nothing behind the view.
  */
