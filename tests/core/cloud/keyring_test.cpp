@@ -8,6 +8,7 @@
 #include "cloud/sign_in.hpp"
 #include "cloud/token_service.hpp"
 #include "cloud/token_store.hpp"
+#include "failure_of.hpp"
 #include "fake_cloud.hpp"
 
 namespace pelio::cloud {
@@ -15,15 +16,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::FakeCloud;
-
-std::string failure_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const CloudError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using testing::failure_of;
 
 int token_calls(const FakeCloud& cloud) {
   int count = 0;

@@ -9,6 +9,7 @@
 #include "cloud/cloud_error.hpp"
 #include "cloud/pkce.hpp"
 #include "cloud/token_request.hpp"
+#include "failure_of.hpp"
 #include "fake_cloud.hpp"
 
 namespace pelio::cloud {
@@ -17,15 +18,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using testing::FakeCloud;
-
-std::string failure_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const CloudError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using testing::failure_of;
 
 TEST(Pkce, KnownVectorAndShapes) {
   // RFC 7636, appendix B.

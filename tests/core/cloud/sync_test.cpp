@@ -11,6 +11,7 @@
 #include "cloud/google_drive.hpp"
 #include "cloud/one_drive.hpp"
 #include "cloud/token_request.hpp"
+#include "failure_of.hpp"
 #include "fake_cloud.hpp"
 
 namespace pelio::cloud {
@@ -21,16 +22,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::FakeCloud;
+using testing::failure_of;
 using Json = nlohmann::json;
-
-std::string failure_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const CloudError& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
 
 // The local side: a backup document that says where each book is, and
 // every remote document the sync handed over for merging.
