@@ -149,9 +149,8 @@ std::string html_to_text(std::string_view html) {
   if (!tree) return {};
   TextCollector out;
   collect(*tree->root, out, false);
-  std::string text = out.take();
   // Gumbo writes a numeric reference past 2^31 as a byte that is not UTF-8.
-  return util::is_valid_utf8(text) ? text : util::sanitize_utf8(text);
+  return util::to_valid_utf8(out.take());
 }
 
 }  // namespace pelio::mobi

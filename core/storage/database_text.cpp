@@ -5,7 +5,7 @@
 namespace pelio::storage {
 
 std::string database_text(std::string text) {
-  return util::is_valid_utf8(text) ? std::move(text) : util::sanitize_utf8(text);
+  return util::to_valid_utf8(std::move(text));
 }
 
 }  // namespace pelio::storage

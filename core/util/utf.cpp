@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace pelio::util {
 namespace {
@@ -171,5 +172,7 @@ bool is_valid_utf8(std::string_view text) {
   }
   return true;
 }
+
+std::string to_valid_utf8(std::string text) { return is_valid_utf8(text) ? std::move(text) : sanitize_utf8(text); }
 
 }  // namespace pelio::util

@@ -13,6 +13,9 @@ std::string sanitize_utf8(std::string_view bytes);
 // points past U+10FFFF): exactly when sanitize_utf8 would leave it unchanged.
 bool is_valid_utf8(std::string_view text);
 
+// `text` itself when it is valid UTF-8 (no copy), else sanitize_utf8(text).
+std::string to_valid_utf8(std::string text);
+
 // UTF-8 <-> UTF-16. Offsets that cross the bridge count UTF-16 code units
 // (JavaScript string indices); these convert between the two worlds.
 std::u16string utf8_to_utf16(std::string_view utf8);
