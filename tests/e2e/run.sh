@@ -18,7 +18,8 @@ status=0
 passed=0
 failed=0
 failed_files=()
-for journey in tests/e2e/*.e2e.ts; do
+# JOURNEYS narrows the run to some files, e.g. JOURNEYS=tests/e2e/text.e2e.ts
+for journey in ${JOURNEYS:-tests/e2e/*.e2e.ts}; do
   display=$(free_display) || { echo "no free X display" >&2; exit 1; }
   Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
