@@ -462,7 +462,7 @@ describe('EPUB documents', () => {
       await browser.execute((name) => document.querySelector<HTMLElement>(`[data-theme-swatch="${name}"]`)!.click(), theme);
       await browser.waitUntil(async () => (await colours()).book?.[0] === paper, { timeout: 5_000, timeoutMsg: `${theme} did not reach the book` });
       expect(await colours()).toEqual({ frame: [paper, ink], book: [paper, ink] });
-      if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, `theme-${theme}.png`));
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, `theme-${theme}.png`));
     }
     expect(await pageValue()).toBe('3');
     await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
@@ -476,7 +476,7 @@ describe('EPUB documents', () => {
       }));
     await browser.waitUntil(async () => (await reading()).strip.length === 1, { timeout: 5_000, timeoutMsg: 'no chapter marked in the strip' });
     expect(await reading()).toEqual({ on: true, header: 'none', strip: ['Part 3: The Long…'] });
-    if (process.env.PELIO_SHOTS) await browser.saveScreenshot(join(process.env.PELIO_SHOTS, 'reading-mode.png'));
+    if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'reading-mode.png'));
     const spot = await boxInBook('first', 6, 60);
     xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
     xdotool('key', 'Escape');
@@ -745,7 +745,6 @@ describe('Vertical EPUB documents', () => {
   afterAll(() => vertical?.deleteSession());
 
   it('keeps each section written top to bottom, its lines running right to left, starting on screen', async () => {
-    console.log('SUPPORTS', await vertical.execute(() => [CSS.supports('-epub-writing-mode', 'vertical-rl'), CSS.supports('-webkit-writing-mode', 'vertical-rl')]));
     for (const page of [1, 2]) {
       if (page > 1) {
         await vertical.execute(() => (document.querySelector('[data-action="nextPage"]') as HTMLElement).click());
@@ -757,16 +756,7 @@ describe('Vertical EPUB documents', () => {
       });
       const shown = (await shownFrame(vertical))!;
       const ends = (await paragraphEnds())!;
-      console.log('DEBUG', page, JSON.stringify(shown), JSON.stringify(ends));
-      console.log('INLINE', await vertical.execute(() => {
-        type Renderer = { getContents(): { doc: Document }[] };
-        const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
-        const doc = view!.renderer!.getContents()[0]!.doc;
-        const frame = doc.defaultView!.frameElement as HTMLElement;
-        const r = doc.documentElement.getBoundingClientRect();
-        return [doc.documentElement.getAttribute('style'), doc.body.getAttribute('style'), frame.getAttribute('style'), frame.parentElement?.getAttribute('style'), r.width, r.height, doc.body.scrollWidth];
-      }));
-      await vertical.saveScreenshot(`/tmp/h24e-vertical-${page}.png`);
+      if (process.env.PELIO_SCREENSHOTS) await vertical.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, `epub-vertical-${page}.png`));
       // Characters go down the line; the text's lines run leftwards, well past one screen, none cut off.
       expect(ends.second.y).toBeGreaterThan(ends.first.y);
       expect(Math.abs(ends.second.x - ends.first.x)).toBeLessThan(2);

@@ -197,7 +197,7 @@ describe('PDF documents', () => {
         return { text: view.querySelector('.pdf-page-error')?.textContent, image: view.querySelector('img') !== null };
       });
       expect(first).toEqual({ text: 'This page could not be displayed', image: false });
-      await browser.saveScreenshot('/tmp/h24p/endless.png');
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'pdf-endless-page.png'));
       await enterPages(browser, [2]);
       await waitForPages(browser, [2]);
       expect(await browser.execute(() => document.querySelector('#canvas-area .pdf-page-view img') !== null)).toBe(true);
