@@ -22,6 +22,22 @@ driver.retryFromTheSameData();
 
 const xdotool = (...args: string[]) => execFileSync('xdotool', args).toString().trim();
 
+/** What the page has seen of the pointer: presses, and every move or drag event. */
+interface PointerSeen {
+  presses: number;
+  events: number;
+}
+
+/** In the page: counts pointer events as they arrive, so a journey can wait for each of its moves. */
+function countPointerEvents(): void {
+  const seen: PointerSeen = { presses: 0, events: 0 };
+  (window as unknown as { pointerSeen: PointerSeen }).pointerSeen = seen;
+  document.addEventListener('mousedown', () => seen.presses++, true);
+  for (const type of ['mousemove', 'dragstart', 'drag', 'dragenter', 'dragover']) {
+    document.addEventListener(type, () => seen.events++, true);
+  }
+}
+
 /** The library journeys answer the save prompt themselves. */
 async function withPelio(args: string[], run: (browser: Browser) => Promise<void>) {
   const browser = await driver.launch(args, undefined, { keepSavePrompt: true });
@@ -318,29 +334,32 @@ describe('library', () => {
       const origin = await browser.execute(() => ({ x: window.screenX, y: window.screenY }));
       const moveTo = (x: number, y: number) => xdotool('mousemove', String(origin.x + x), String(origin.y + y));
       const has = (selector: string) => browser.execute((css: string) => document.querySelector(css) !== null, selector);
-      // The pointer comes into the card, presses, and moves on until the toolkit has started the drag.
+      await browser.execute(countPointerEvents);
+      const seen = () => browser.execute(() => (window as unknown as { pointerSeen: PointerSeen }).pointerSeen);
+      /** Moves the pointer, then waits until the page has had an event from it (a busy page takes its time). */
+      const step = async (x: number, y: number) => {
+        const before = await seen();
+        moveTo(x, y);
+        await browser.waitUntil(async () => (await seen()).events > before.events, {
+          timeout: 20_000,
+          timeoutMsg: 'the page did not see the pointer move',
+        });
+      };
+      // The pointer comes into the card and presses; then moves on, step by step, until the drag has started.
       moveTo(from.x - 20, from.y - 20);
       moveTo(from.x, from.y);
-      await browser.waitUntil(() => has('.lib-card[data-book-id="moby"]:hover'), { timeout: 5_000 });
+      await browser.waitUntil(() => has('.lib-card[data-book-id="moby"]:hover'), { timeout: 20_000 });
       xdotool('mousedown', '1');
-      let nudge = 0;
-      await browser.waitUntil(
-        async () => {
-          nudge = (nudge % 30) + 3;
-          moveTo(from.x + nudge, from.y - nudge);
-          return has('.lib-card.dragging');
-        },
-        { timeout: 5_000, interval: 100, timeoutMsg: 'the drag did not start' },
-      );
+      await browser.waitUntil(async () => (await seen()).presses === 1, { timeout: 20_000, timeoutMsg: 'the page did not see the press' });
+      for (let distance = 4; !(await has('.lib-card.dragging')); distance += 4) {
+        if (distance > 60) throw new Error('the drag did not start');
+        await step(from.x + distance, from.y - distance);
+      }
       // Over the folder: released once the section shows it takes the card.
-      await browser.waitUntil(
-        async () => {
-          nudge = (nudge % 30) + 3;
-          moveTo(to.x + nudge, to.y);
-          return has('.lib-section[data-section="Sea stories"].drop-target');
-        },
-        { timeout: 5_000, interval: 100, timeoutMsg: 'the folder did not take the card' },
-      );
+      for (let nudge = 0; !(await has('.lib-section[data-section="Sea stories"].drop-target')); nudge += 3) {
+        if (nudge > 60) throw new Error('the folder did not take the card');
+        await step(to.x + nudge, to.y);
+      }
       xdotool('mouseup', '1');
       expect(await toastText(browser, 'Moved to "Sea stories"')).toBe('Moved to "Sea stories"');
       await browser.waitUntil(async () => (await sectionOf(browser, 'moby')) === 'Sea stories', { timeout: 5_000 });
