@@ -80,6 +80,7 @@ void Application::build_services() {
   core_ = std::make_unique<shell::CoreContext>(
       paths, [this](const std::string& event, const shell::Json& payload) { if (bridge_) bridge_->emit(event, payload); },
       [this](const std::string& target) { open_with_desktop(target); });
+  settings_saver_ = std::make_unique<shell::SettingsSaver>(core_->emit);
   shell_state_.schedule_save = [this](std::shared_ptr<shell::SettingsFile> file) {
     run_on_main([this, file = std::move(file)] { schedule_settings_save(file); });
   };
@@ -304,14 +305,9 @@ void Application::schedule_settings_save(std::shared_ptr<shell::SettingsFile> fi
     app->save_timer_ = false;
     auto files = std::move(app->unsaved_);
     app->unsaved_.clear();
-    app->workers_->post([files = std::move(files)] {
-      for (const auto& file : files) {
-        try {
-          file->save();
-        } catch (const std::exception& error) {
-          std::cerr << "pelio: settings not saved: " << error.what() << '\n';
-        }
-      }
+    // A failed save keeps its changes in memory; the next change, or the exit, tries again.
+    app->workers_->post([saver = app->settings_saver_.get(), files = std::move(files)] {
+      for (const auto& file : files) saver->save(*file);
     });
     return G_SOURCE_REMOVE;
   }, this);
@@ -320,11 +316,7 @@ void Application::schedule_settings_save(std::shared_ptr<shell::SettingsFile> fi
 void Application::on_shutdown(GApplication*, gpointer self) {
   auto* app = static_cast<Application*>(self);
   app->workers_.reset();  // finishes queued commands and saves
-  try {
-    app->core_->stores.save_all();
-  } catch (const std::exception& error) {
-    std::cerr << "pelio: settings not saved: " << error.what() << '\n';
-  }
+  app->settings_saver_->save_all(app->core_->stores);
 }
 
 std::string Application::document_start_script() {

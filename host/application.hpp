@@ -12,6 +12,7 @@
 #include "scheme.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/core_context.hpp"
+#include "shell/settings_saver.hpp"
 #include "shell/shell_commands.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -58,6 +59,7 @@ class Application {
   std::unique_ptr<SchemeHandler> scheme_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::unique_ptr<shell::SettingsSaver> settings_saver_;
   std::set<std::shared_ptr<shell::SettingsFile>> unsaved_;
   bool save_timer_ = false;
   bool closing_ = false;  // the window waits for the page before it goes

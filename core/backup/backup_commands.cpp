@@ -5,6 +5,7 @@
 
 #include "backup/backup_merge.hpp"
 #include "backup/backup_writer.hpp"
+#include "backup/pending_import.hpp"
 #include "backup/safety_copy.hpp"
 #include "shell/downloads.hpp"
 
@@ -66,9 +67,21 @@ Json import_backup(shell::CoreContext& context, storage::LibraryDatabase& databa
   const auto blob = context.blobs.get(shell::require_string(args, "blobId"));
   const auto bytes = blob->bytes();
   const BackupFile backup = read_backup({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-  const auto copy = write_safety_copy(database, settings_entries(context), context.paths.data_dir / "backups");
+  const auto& data_dir = context.paths.data_dir;
+  // Its file would be replaced by this import's: the earlier one is completed first.
+  if (committed_pending_import(data_dir, database))
+    throw CommandError("An earlier import is still being completed; try again in a moment");
+  const auto copy = write_safety_copy(database, settings_entries(context), data_dir / "backups");
+  const PendingImport pending{new_import_token(), backup.page_parts};
+  write_pending_import(data_dir, pending);
   ProgressEvents progress(context, "import");
-  const MergeCounts counts = merge_backup({database, context.paths.books_dir}, backup, std::ref(progress));
+  MergeCounts counts;
+  try {
+    counts = merge_backup({database, context.paths.books_dir}, backup, std::ref(progress), pending.token);
+  } catch (...) {
+    drop_pending_import(data_dir, pending.token);
+    throw;
+  }
   return {{"books", counts.books_added},
           {"booksUpdated", counts.books_updated},
           {"booksSkipped", counts.books_skipped},
@@ -76,7 +89,26 @@ Json import_backup(shell::CoreContext& context, storage::LibraryDatabase& databa
           {"version", backup.version},
           {"exportedAt", backup.exported_at ? Json(*backup.exported_at) : Json(nullptr)},
           {"safetyCopy", copy.string()},
-          {"parts", backup.page_parts}};
+          {"parts", backup.page_parts},
+          {"pendingImport", pending.token}};
+}
+
+// The page has merged the parts of import `token` into its settings map and
+// they have reached us: they are written now, then the pending file goes.
+Json settle_import(shell::CoreContext& context, storage::LibraryDatabase& database, const Json& args) {
+  const std::string token = shell::require_string(args, "token");
+  context.stores.open(std::string(kSettingsFile))->save();
+  settle_pending_import(context.paths.data_dir, database, token);
+  return nullptr;
+}
+
+// An import whose database part was committed but whose settings part the
+// page never saved (the process was stopped in between): its parts, for the
+// page to merge again.
+Json pending_import(shell::CoreContext& context, storage::LibraryDatabase& database) {
+  const auto pending = committed_pending_import(context.paths.data_dir, database);
+  if (!pending) return nullptr;
+  return {{"token", pending->token}, {"parts", pending->parts}};
 }
 
 }  // namespace
@@ -88,6 +120,12 @@ void register_backup_commands(shell::CommandRegistry& registry, shell::CoreConte
   });
   registry.add("backup_import", [database, &context](const Json& args) {
     return backup_call([&] { return import_backup(context, *database, args); });
+  });
+  registry.add("backup_import_settle", [database, &context](const Json& args) {
+    return backup_call([&] { return settle_import(context, *database, args); });
+  });
+  registry.add("backup_pending_import", [database, &context](const Json&) {
+    return backup_call([&] { return pending_import(context, *database); });
   });
 }
 

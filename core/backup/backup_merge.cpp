@@ -1,5 +1,6 @@
 #include "backup/backup_merge.hpp"
 
+#include "backup/pending_import.hpp"
 #include "storage/book_file_store.hpp"
 #include "storage/library_store.hpp"
 #include "util/utf.hpp"
@@ -64,7 +65,7 @@ bool put_text(Connection& db, const std::string& id, const std::string& text) {
 }  // namespace
 
 MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
-                         const std::function<void(size_t, size_t)>& progress) {
+                         const std::function<void(size_t, size_t)>& progress, std::string_view commit_token) {
   MergeCounts counts;
   counts.books_skipped = backup.skipped_books;
   const storage::BookFileStore files(stores.books_dir);
@@ -85,6 +86,7 @@ MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
       if (put_text(db, id, text)) ++counts.full_texts;
       if (progress) progress(++done, total);
     }
+    if (!commit_token.empty()) record_import_commit(db, commit_token);
     transaction.commit();
   });
   return counts;

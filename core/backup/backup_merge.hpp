@@ -38,9 +38,11 @@ struct MergeCounts {
 // - bookFolders gives its folder to an existing record that has none.
 // - Each full text replaces the stored text of that id (an equal one is
 //   left as it is).
-// Called with `progress`, as (done, total) steps.
+// Called with `progress`, as (done, total) steps. A `commit_token` is
+// recorded in the same transaction (see pending_import.hpp).
 MergeCounts merge_backup(const BackupStores& stores, const BackupFile& backup,
-                         const std::function<void(size_t, size_t)>& progress = {});
+                         const std::function<void(size_t, size_t)>& progress = {},
+                         std::string_view commit_token = {});
 
 // A backup read and merged: the counts, and the parts the page keeps in its
 // settings map (see BackupFile::page_parts) for it to merge.

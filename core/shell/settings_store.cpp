@@ -94,9 +94,9 @@ std::shared_ptr<SettingsFile> SettingsStores::open(const std::string& name) {
   return file;
 }
 
-void SettingsStores::save_all() {
+void SettingsStores::for_each(const std::function<void(SettingsFile&)>& visit) {
   std::lock_guard lock(mutex_);
-  for (auto& [_, file] : files_) file->save();
+  for (auto& [_, file] : files_) visit(*file);
 }
 
 }  // namespace pelio::shell

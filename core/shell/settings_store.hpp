@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,12 +25,14 @@ class SettingsFile {
   void erase(const std::string& key);
   void clear();
   void reload();
-  // Writes the file when something changed since the last save.
+  // Writes the file when something changed since the last save. A failed
+  // write throws and keeps the changes, so the next save writes them.
   void save();
   bool dirty() const;
 
   // Where a damaged file was moved on load, if it was.
   std::optional<std::filesystem::path> set_aside() const;
+  const std::filesystem::path& path() const { return path_; }
 
  private:
   void load_locked();
@@ -49,8 +52,8 @@ class SettingsStores {
   // Opens (once) the store file `name`, which must be a plain "*.json" file
   // name; anything else is refused with CommandError.
   std::shared_ptr<SettingsFile> open(const std::string& name);
-  // Saves every store with unsaved changes.
-  void save_all();
+  // Calls `visit` with every store file opened so far.
+  void for_each(const std::function<void(SettingsFile&)>& visit);
 
  private:
   std::filesystem::path folder_;

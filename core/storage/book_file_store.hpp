@@ -12,8 +12,17 @@ namespace pelio::storage {
 // "." or "..", and without "/", "\" or a NUL character.
 bool is_valid_book_id(std::string_view id);
 
-// Book bytes kept on disk, one file per library id, named exactly by the id.
-// Every operation refuses an invalid id (CommandError "Invalid book id")
+// The name of the store's file for `id` (a valid id): the id itself when it
+// is at most kPlainBookFileNameMax bytes, so books stored by earlier versions
+// keep their files; otherwise "=sha256=" and the SHA-256 of the id in hex,
+// which stays within every file system's name limit. Ids that begin like a
+// hashed name or like a temporary file of the atomic writer are hashed too,
+// so no id can take another's file or be swept away as a temporary.
+constexpr size_t kPlainBookFileNameMax = 200;
+std::string book_file_name(std::string_view id);
+
+// Book bytes kept on disk, one file per library id (see book_file_name); the
+// id itself stays in the library record. Every operation refuses an invalid id (CommandError "Invalid book id")
 // before touching any file; file errors carry the operating system's text.
 class BookFileStore {
  public:

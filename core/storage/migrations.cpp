@@ -197,6 +197,8 @@ constexpr Migration kMigrations[] = {
     {7, "index library by folder; rebuild picture stand-ins only when a picture changes", kFolderIndex},
     {8, "full text lengths and a trigram index over full texts", kCreateFullTextTrigrams},
     {9, "covers in their own table, out of the library rows", kSeparateCovers},
+    {10, "tokens of committed backup imports whose settings part is pending",
+     "CREATE TABLE IF NOT EXISTS backup_import_commits (token TEXT PRIMARY KEY) WITHOUT ROWID;"},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <system_error>
@@ -14,11 +15,16 @@
 namespace pelio::util {
 namespace {
 
-constexpr std::string_view kTempMarker = ".tmp-";
+constexpr size_t kTempDigits = 16;
 
-std::string temp_suffix() {
+// The temporary's name never holds the target's name: it cannot run over
+// the file-name limit, and no file of another kind can be mistaken for it.
+std::filesystem::path temp_path_in(const std::filesystem::path& folder) {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
-  return std::string(kTempMarker) + std::to_string(rng());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(kAtomicTempPrefix);
+  for (uint64_t bits = rng(), i = 0; i < kTempDigits; ++i, bits >>= 4) name += kHex[bits & 0xF];
+  return folder / name;
 }
 
 // A regular file of this user's whose last change is at least `min_age` old.
@@ -42,9 +48,9 @@ void write_file_atomically(const std::filesystem::path& path, std::span<const st
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
 
-  const auto temp = std::filesystem::path(path.string() + temp_suffix());
-  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.native() < 0) throw os_error("Cannot create " + temp.filename().string(), errno);
+  const auto temp = temp_path_in(folder);
+  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (fd.native() < 0) throw os_error("Cannot write " + path.filename().string(), errno);
 
   const auto* data = reinterpret_cast<const char*>(bytes.data());
   size_t left = bytes.size();
@@ -82,11 +88,11 @@ void write_file_atomically_with(const std::filesystem::path& path, const std::fu
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
 
-  const auto temp = std::filesystem::path(path.string() + temp_suffix());
+  const auto temp = temp_path_in(folder);
   try {
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      if (!out) throw os_error("Cannot create " + temp.filename().string(), errno);
+      if (!out) throw os_error("Cannot write " + path.filename().string(), errno);
       write(out);
       out.close();
       if (!out) throw os_error("Cannot write " + path.filename().string(), errno ? errno : EIO);
@@ -102,12 +108,9 @@ void write_file_atomically_with(const std::filesystem::path& path, const std::fu
 }
 
 bool is_atomic_temp_name(std::string_view name) {
-  const size_t marker = name.rfind(kTempMarker);
-  if (marker == std::string_view::npos || marker == 0) return false;
-  const std::string_view number = name.substr(marker + kTempMarker.size());
-  // std::to_string of a 64-bit number: 1 to 20 digits.
-  return !number.empty() && number.size() <= 20 &&
-         number.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!name.starts_with(kAtomicTempPrefix)) return false;
+  const std::string_view digits = name.substr(kAtomicTempPrefix.size());
+  return digits.size() == kTempDigits && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 size_t remove_stale_temp_files(const std::filesystem::path& folder, std::chrono::seconds min_age) {

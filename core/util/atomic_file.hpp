@@ -20,13 +20,20 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view t
 // exception from `write` leaves the old file (or none) in place.
 void write_file_atomically_with(const std::filesystem::path& path, const std::function<void(std::ostream&)>& write);
 
-// Whether `name` is one write_file_atomically gives its temporary files:
-// "<file name>.tmp-<decimal number>".
+// Every temporary file of the writers below is named by this prefix and 16
+// lower-case hex digits, whatever the target's name: ".pelio-tmp-0123456789abcdef".
+// Stores whose file names come from outside (book ids) must never give a
+// file a name of that form.
+inline constexpr std::string_view kAtomicTempPrefix = ".pelio-tmp-";
+
+// Whether `name` is one write_file_atomically gives its temporary files.
+// Temporaries of earlier versions ("<file name>.tmp-<number>") are not:
+// that form cannot be told apart from a book stored under such an id.
 bool is_atomic_temp_name(std::string_view name);
 
 // Removes what writes cut short by a crash or a kill left behind: regular
 // files directly in `folder` (not in sub-folders), owned by this user, with
-// a temporary file's name and untouched for `min_age`. The age spares a
+// a temporary file's name (is_atomic_temp_name) and untouched for `min_age`. The age spares a
 // write another process of ours has in flight. Returns how many went;
 // never throws (a missing folder removes nothing).
 size_t remove_stale_temp_files(const std::filesystem::path& folder,

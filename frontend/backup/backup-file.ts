@@ -34,6 +34,8 @@ export interface ImportAnswer {
   exportedAt: string | null;
   safetyCopy: string;
   parts: PelioPageParts;
+  /** The import's token while its page parts are pending in core (see settleImport). */
+  pendingImport?: string;
 }
 
 interface BackupProgress {

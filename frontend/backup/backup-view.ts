@@ -8,6 +8,7 @@ import { hideLoading, setLoadMsg, showLoading } from '../shell/loading';
 import { buildModalDialog } from '../shell/modal-dialog';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { applyPelioData } from './backup-merge';
+import { settleImport } from './pending-import';
 import {
   BACKUP_EXTENSIONS,
   buildPelioBackup,
@@ -275,5 +276,9 @@ export async function pelioImportFile(file: DocumentFile): Promise<void> {
   } catch (error) {
     console.error('backup merge failed:', error);
     setBackupStatus(`Import failed: ${sanitizeErrMsg(error)}`, true);
+    return;
   }
+  // Until it is settled, the next start merges the page parts again (nothing is added twice);
+  // a settings file that cannot be written is told by its own notice.
+  await settleImport(answer.pendingImport).catch((error) => console.error('settling the import failed:', error));
 }

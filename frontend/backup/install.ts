@@ -2,6 +2,7 @@ import './backup.css';
 import { registerHooks } from '../reader/hooks';
 import { registerActions } from '../shell/actions';
 import { showConfirm } from '../shell/dialogs';
+import { registerStartupStep } from '../shell/startup';
 import type { DocumentFile } from '../platform/document-file';
 import { applyPelioData, type PelioPageParts } from './backup-merge';
 import {
@@ -12,6 +13,7 @@ import {
   pelioImportPick,
   setCloudSyncRunning,
 } from './backup-view';
+import { completePendingImport } from './pending-import';
 
 export const MSG_CONFIRM_IMPORT = (name: string) =>
   `Restore the backup "${name}"? Missing books, highlights, bookmarks and lists are added and its settings replace yours; nothing is deleted, and a copy of your current data is kept first.`;
@@ -42,4 +44,5 @@ export function install(): void {
     applyPelioData: (parts, books) => applyPelioData(parts as PelioPageParts, books),
     setCloudSyncRunning,
   });
+  registerStartupStep('pendingImport', completePendingImport);
 }

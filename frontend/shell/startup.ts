@@ -3,6 +3,7 @@
  * page starts; each feature registers its own. The storage check is awaited.
  */
 export const STARTUP_ORDER = [
+  'pendingImport',
   'libraryCount',
   'storageMode',
   'highlightLabels',

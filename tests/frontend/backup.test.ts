@@ -8,6 +8,7 @@ import {
   restoredLine,
   setCloudSyncRunning,
 } from '../../frontend/backup/backup-view';
+import { completePendingImport } from '../../frontend/backup/pending-import';
 import type { DocumentFile } from '../../frontend/platform/document-file';
 import { state } from '../../frontend/reader/state';
 import { toggleMenu } from '../../frontend/library/app-menu';
@@ -195,13 +196,18 @@ describe('the backup view', () => {
   });
 
   it('a newer file imports and ends with the result line and where the safety copy is', async () => {
-    hostAnswering({
-      backup_import: () => coreImportAnswer({ highlights: [{ id: 1, text: 't' }], allTags: ['a'] }, { version: 4, exportedAt: null }),
+    const calls = hostAnswering({
+      backup_import: () =>
+        coreImportAnswer({ highlights: [{ id: 1, text: 't' }], allTags: ['a'] }, { version: 4, exportedAt: null, pendingImport: 'tok' }),
+      backup_import_settle: () => null,
       blob_release: () => null,
     });
     openPelioBackup();
     await pelioImportFile(hostFileNamed('library.pelio'));
     expect(status().textContent).toBe('✓ Restored: 2 new book records, 1 highlights, 0 bookmarks, 1 tags');
+    // Merged first, then core may drop the import's pending copy.
+    expect(calls.map((call) => call.cmd).filter((cmd) => cmd !== 'blob_release')).toEqual(['backup_import', 'backup_import_settle']);
+    expect(calls.find((call) => call.cmd === 'backup_import_settle')!.args).toEqual({ token: 'tok' });
     expect(status().classList.contains('backup-status-error')).toBe(false);
     expect(document.getElementById('backup-note')!.textContent).toContain('/data/backups/pelio-before-import-2025.pelio');
   });
@@ -216,5 +222,30 @@ describe('the backup view', () => {
     expect(status().classList.contains('backup-status-error')).toBe(true);
     setCloudSyncRunning(false);
     expect((document.getElementById('backup-import-btn') as HTMLButtonElement).disabled).toBe(false);
+  });
+});
+
+describe('an import cut short after core committed its books', () => {
+  it('is completed at the next start: merged, settled with its token, and told', async () => {
+    localStorage.setItem('pelio_highlights', JSON.stringify([{ id: 1, text: 'mine' }]));
+    const calls = hostAnswering({
+      backup_pending_import: () => ({ token: 't1', parts: { highlights: [{ id: 1, text: 'mine' }, { id: 2, text: 'theirs' }], bookmarks: [{ id: 3, page: 1 }] } }),
+      backup_import_settle: () => null,
+    });
+    await completePendingImport();
+    expect((stored('pelio_highlights') as { id: number }[]).map((h) => h.id)).toEqual([1, 2]);
+    expect(calls.map((call) => call.cmd)).toEqual(['backup_pending_import', 'backup_import_settle']);
+    expect(calls[1]!.args).toEqual({ token: 't1' });
+    expect(document.getElementById('toast')!.textContent).toBe(
+      'A backup import that was stopped before it finished has been completed: 1 highlight and 1 bookmark restored',
+    );
+  });
+
+  it('nothing pending: nothing changes and nothing is told', async () => {
+    const calls = hostAnswering({ backup_pending_import: () => null });
+    await completePendingImport();
+    expect(calls.map((call) => call.cmd)).toEqual(['backup_pending_import']);
+    expect(localStorage.length).toBe(0);
+    expect(document.getElementById('toast')!.textContent).toBe('');
   });
 });

@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { registerHooks } from '../../frontend/reader/hooks';
 import { state } from '../../frontend/reader/state';
 import { loadPersisted, MSG_STORAGE_FULL, persist } from '../../frontend/platform/persistence';
+import { watchSettingsSaves } from '../../frontend/platform/settings-save-notice';
+import { installEventDispatcher } from '../../frontend/src/bridge/events';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 const toast = () => document.getElementById('toast')!.textContent;
@@ -105,5 +107,16 @@ describe('persist', () => {
     vi.advanceTimersByTime(50);
     expect(repaints).toBe(2);
     errors.mockRestore();
+  });
+});
+
+describe('a settings file the host cannot save', () => {
+  it('is told with the reason the host gives, for the highlights file and for other stores', () => {
+    installEventDispatcher();
+    watchSettingsSaves();
+    window.__pelioHostEvent!('settings-save-failed', JSON.stringify({ file: 'pelio-settings.json', reason: 'disk full' }));
+    expect(toast()).toBe('Could not save your highlights: disk full — they are kept until saving works again');
+    window.__pelioHostEvent!('settings-save-failed', JSON.stringify({ file: 'pelio-cloud.json', reason: 'the data folder is read-only' }));
+    expect(toast()).toBe('Could not save your settings: the data folder is read-only — they are kept until saving works again');
   });
 });

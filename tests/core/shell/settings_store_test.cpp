@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "shell/command_registry.hpp"
+#include "shell/settings_saver.hpp"
 #include "shell/settings_store.hpp"
 #include "util/atomic_file.hpp"
 #include "util/read_file.hpp"
@@ -54,6 +55,57 @@ TEST_F(SettingsStoreTest, SetsADamagedFileAsideAndStartsEmpty) {
   ASSERT_TRUE(file.set_aside().has_value());
   EXPECT_EQ(pelio::util::read_file(*file.set_aside()), "{\"pelio_theme\": \"dark\"");
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(SettingsStoreTest, AFailingSaveIsToldOnceKeepsTheChangesAndWritesThemOnceItWorksAgain) {
+  // The data folder is a plain file, so every write into it fails.
+  const auto folder = dir_ / "data";
+  pelio::util::write_file_atomically(folder, std::string_view("in the way"));
+  std::vector<Json> told;
+  SettingsSaver saver([&](const std::string& event, const Json& payload) {
+    EXPECT_EQ(event, kSettingsSaveFailedEvent);
+    told.push_back(payload);
+  });
+  SettingsStores stores(folder);
+  auto file = stores.open("pelio-settings.json");
+
+  file->set("pelio_highlights", "[1]");
+  EXPECT_FALSE(saver.save(*file));
+  file->set("pelio_highlights", "[1,2]");
+  EXPECT_FALSE(saver.save(*file));
+  ASSERT_EQ(told.size(), 1u) << "told once, not at every change";
+  EXPECT_EQ(told[0]["file"], "pelio-settings.json");
+  EXPECT_FALSE(told[0]["reason"].get<std::string>().empty());
+  EXPECT_TRUE(file->dirty());
+  EXPECT_EQ(file->get("pelio_highlights"), Json("[1,2]"));
+
+  // Saving works again: the exit's save writes everything kept meanwhile.
+  fs::remove(folder);
+  fs::create_directories(folder);
+  EXPECT_TRUE(saver.save_all(stores));
+  EXPECT_EQ(SettingsFile(folder / "pelio-settings.json").get("pelio_highlights"), Json("[1,2]"));
+
+  // A later failure is a new one, and is told again.
+  fs::remove_all(folder);
+  pelio::util::write_file_atomically(folder, std::string_view("in the way"));
+  file->set("pelio_bookmarks", "[3]");
+  EXPECT_FALSE(saver.save(*file));
+  EXPECT_EQ(told.size(), 2u);
+}
+
+TEST(SettingsSaveFailure, ReasonsInTheUsersWords) {
+  const struct {
+    int error;
+    const char* reason;
+  } cases[] = {{ENOSPC, "disk full"},
+               {EDQUOT, "disk full"},
+               {EROFS, "the data folder is read-only"},
+               {EACCES, "no permission to write in the data folder"},
+               {ENOTDIR, "not a directory"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(save_failure_reason(std::system_error(c.error, std::system_category(), "Cannot write x")), c.reason);
+  }
+  EXPECT_EQ(save_failure_reason(std::runtime_error("odd")), "odd");
 }
 
 TEST_F(SettingsStoreTest, RefusesStoreNamesThatAreNotPlainJsonFiles) {

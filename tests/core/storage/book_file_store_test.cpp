@@ -55,6 +55,51 @@ TEST_F(BookFileStoreTest, UnusualButSafeIdsAreAccepted) {
   }
 }
 
+TEST_F(BookFileStoreTest, LongIdsAreStoredUnderBoundedNamesAndShortIdsKeepTheirOwn) {
+  std::string accented;
+  while (accented.size() < 300) accented += "é";  // two bytes each
+  const std::string at_limit(kPlainBookFileNameMax, 'a');
+  const std::string over_limit = at_limit + "b";
+  const std::string long_name = "a_very_long_file_name_" + std::string(230, 'x') + "_pdf_12345";
+  const struct {
+    std::string id;
+    bool plain_name;
+  } cases[] = {{"my_book_pdf_12345", true}, {at_limit, true}, {over_limit, false}, {long_name, false}, {accented, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id.size());
+    store_.save(c.id, as_bytes(c.id));
+    EXPECT_TRUE(store_.exists(c.id));
+    EXPECT_EQ(store_.load(c.id)->view(), c.id);
+    EXPECT_LE(book_file_name(c.id).size(), 255u);
+    EXPECT_EQ(book_file_name(c.id) == c.id, c.plain_name);
+  }
+  // Two long ids that differ only at the end keep two files.
+  EXPECT_NE(book_file_name(over_limit), book_file_name(at_limit + "c"));
+  // A book an earlier version stored under its plain short name is found.
+  util::write_file_atomically(books_dir() / "stored_before_pdf_7", std::string_view("old bytes"));
+  EXPECT_EQ(store_.load("stored_before_pdf_7")->view(), "old bytes");
+  for (const auto& c : cases) store_.remove(c.id);
+  EXPECT_EQ(testing::list_tree(books_dir()), (std::set<std::string>{"stored_before_pdf_7"}));
+}
+
+TEST_F(BookFileStoreTest, IdsThatLookLikeTemporariesSurviveTheStartUpSweep) {
+  // "=sha256=…" would take a hashed id's file; the others look like temporaries, of this or an earlier version.
+  const std::string ids[] = {"x.tmp-123", "book_pdf.tmp-4567", ".pelio-tmp-0123456789abcdef",
+                             "=sha256=" + book_file_name(std::string(300, 'z')).substr(8)};
+  for (const auto& id : ids) store_.save(id, as_bytes(id));
+  store_.save(std::string(300, 'z'), as_bytes("long"));
+  for (const auto& entry : std::filesystem::directory_iterator(books_dir()))
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+  EXPECT_EQ(util::remove_stale_temp_files(books_dir()), 0u);
+  for (const auto& id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(util::is_atomic_temp_name(book_file_name(id)));
+    EXPECT_EQ(store_.load(id)->view(), id);
+  }
+  EXPECT_EQ(store_.load(std::string(300, 'z'))->view(), "long");
+}
+
 TEST_F(BookFileStoreTest, SaveLoadExistsDeleteLifecycle) {
   EXPECT_FALSE(store_.exists("book"));
   store_.save("book", as_bytes("first"));

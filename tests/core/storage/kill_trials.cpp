@@ -1,8 +1,11 @@
 // Crash-safety trials: a child process writes settings, library records,
-// book files and full texts in a loop and reports each finished round on a
-// pipe; the parent kills it with SIGKILL at a random moment, then opens the
-// store and checks that every acknowledged round is there and intact and
-// that the round cut short left nothing half-written.
+// book files and full texts, then imports a backup (a book and a highlight),
+// in a loop and reports each finished round on a pipe; the parent kills it
+// with SIGKILL at a random moment, runs what the next start runs (an import
+// cut short after its commit is completed), and checks that every
+// acknowledged round is there and intact and that the round cut short left
+// nothing half-written: an import's book and highlight are both there or
+// neither is.
 // Usage: pelio_kill_trials [trials]   (default 5)
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,16 +18,22 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
 
+#include "../backup/import_as_the_page_does.hpp"
+#include "backup/backup_commands.hpp"
+#include "shell/core_context.hpp"
 #include "shell/settings_store.hpp"
 #include "storage/book_file_store.hpp"
 #include "storage/full_text_store.hpp"
 #include "storage/library_database.hpp"
 #include "storage/library_store.hpp"
+#include "storage/storage_commands.hpp"
 #include "temp_folder.hpp"
+#include "util/atomic_file.hpp"
 
 namespace {
 
@@ -39,6 +48,35 @@ struct Store {
 };
 
 std::string book_id(long round) { return "book-" + std::to_string(round); }
+std::string imported_id(long round) { return "import-" + std::to_string(round); }
+
+std::string backup_of_round(long round) {
+  return Json{{"_pelio", true},
+              {"version", 3},
+              {"books", {{{"id", imported_id(round)}, {"name", "Import " + std::to_string(round) + ".epub"}}}},
+              {"highlights", {{{"id", round}, {"text", "passage " + std::to_string(round)}}}}}
+      .dump();
+}
+
+// The application's core over the trial's folder, with the commands a backup import uses.
+struct App {
+  explicit App(const Store& store) : context(paths_of(store)) {
+    pelio::storage::register_storage_commands(commands, context);
+    pelio::backup::register_backup_commands(commands, context);
+  }
+  static pelio::shell::AppPaths paths_of(const Store& store) {
+    pelio::shell::AppPaths paths;
+    paths.data_dir = paths.config_dir = store.folder;
+    paths.books_dir = store.books();
+    paths.print_dir = store.folder / "print";
+    paths.downloads_dir = store.folder / "downloads";
+    return paths;
+  }
+  pelio::shell::SettingsFile& settings() { return *context.stores.open("pelio-settings.json"); }
+
+  pelio::shell::CoreContext context;
+  pelio::shell::CommandRegistry commands;
+};
 
 // Sizes vary from a few bytes to a few hundred kilobytes so kills land in
 // the middle of writes of every length.
@@ -65,7 +103,8 @@ Json record(long round) {
   pelio::storage::LibraryStore library(database);
   pelio::storage::FullTextStore texts(database);
   const pelio::storage::BookFileStore books(store.books());
-  pelio::shell::SettingsFile settings(store.settings());
+  App app(store);
+  pelio::shell::SettingsFile& settings = app.settings();
   for (long round = first;; ++round) {
     const std::string bytes = book_bytes(round);
     books.save(book_id(round), std::as_bytes(std::span(bytes)));
@@ -74,6 +113,9 @@ Json record(long round) {
     settings.set("trials.lastRound", round);
     settings.set("trials.history." + std::to_string(round % 20), std::string(static_cast<size_t>(round % 997), 'x'));
     settings.save();
+    const auto blob = app.context.blobs.add(pelio::shell::make_memory_blob(backup_of_round(round)));
+    const Json answer = app.commands.invoke("backup_import", {{"blobId", blob}});
+    pelio::backup::testing::finish_import(app.commands, settings, answer);
     if (::write(ack_fd, &round, sizeof round) != sizeof round) std::_Exit(3);
   }
 }
@@ -106,6 +148,10 @@ bool database_intact(const fs::path& file, std::string& why) {
 // missing or whole, never partly there.
 bool store_intact(const Store& store, long acknowledged, std::string& why) {
   if (fs::exists(store.database()) && !database_intact(store.database(), why)) return false;
+  {
+    App next_start(store);
+    pelio::backup::testing::complete_pending_import(next_start.commands, next_start.settings());
+  }
   pelio::shell::SettingsFile settings(store.settings());
   if (settings.set_aside()) return why = "settings file did not parse", false;
   const auto last = settings.get("trials.lastRound");
@@ -115,6 +161,8 @@ bool store_intact(const Store& store, long acknowledged, std::string& why) {
   pelio::storage::LibraryStore library(database);
   pelio::storage::FullTextStore texts(database);
   const pelio::storage::BookFileStore books(store.books());
+  std::set<long> highlights;
+  for (const auto& item : pelio::backup::testing::stored_highlights(settings)) highlights.insert(item["id"].get<long>());
   for (long round = 0; round <= acknowledged + 1; ++round) {
     const bool required = round <= acknowledged;
     const std::string id = book_id(round);
@@ -128,6 +176,10 @@ bool store_intact(const Store& store, long acknowledged, std::string& why) {
     } else if (required) {
       return why = "book file " + id + " missing", false;
     }
+    const bool book_imported = !library.get(imported_id(round)).is_null();
+    const bool highlight_imported = highlights.contains(round);
+    if (book_imported != highlight_imported || (required && !book_imported))
+      return why = "import " + std::to_string(round) + (book_imported ? " lost its highlight" : highlight_imported ? " lost its book" : " missing"), false;
   }
   return true;
 }
@@ -136,7 +188,7 @@ size_t leftover_temporary_files(const Store& store) {
   size_t count = 0;
   std::error_code ec;
   for (const auto& entry : fs::recursive_directory_iterator(store.folder, ec))
-    if (entry.path().filename().string().find(".tmp-") != std::string::npos) ++count;
+    if (pelio::util::is_atomic_temp_name(entry.path().filename().string())) ++count;
   return count;
 }
 

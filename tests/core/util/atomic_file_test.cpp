@@ -34,13 +34,13 @@ TEST(AtomicFile, TemporaryNamesAreTheWritersOwn) {
     const char* name;
     bool temporary;
   } cases[] = {
-      {"pelio-settings.json.tmp-12345678901234567890", true},
-      {"book-1.tmp-0", true},
-      {"book.tmp-", false},
-      {".tmp-123", false},  // no file name before it
-      {"notes.tmp-12a", false},
-      {"notes.tmp-123456789012345678901", false},  // longer than any 64-bit number
-      {"notes.tmp-1.json", false},
+      {".pelio-tmp-0123456789abcdef", true},
+      {".pelio-tmp-0123456789abcde", false},    // one digit short
+      {".pelio-tmp-0123456789abcdef0", false},  // one too many
+      {".pelio-tmp-0123456789ABCDEF", false},   // the writer uses lower case
+      {"x.pelio-tmp-0123456789abcdef", false},  // the prefix starts the name
+      {"pelio-settings.json.tmp-123", false},   // earlier versions' form: may be a book id
+      {"x.tmp-123", false},
       {"pelio.db", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_atomic_temp_name(c.name), c.temporary) << c.name;
@@ -59,20 +59,20 @@ TEST(AtomicFile, StartUpRemovesOnlyStaleTemporariesOfOurOwn) {
     if (old) fs::last_write_time(path, old_time);
   };
   make(dir / "settings.json", true);
-  make(dir / "settings.json.tmp-111", true);         // left by a killed write
-  make(dir / "book.tmp-222", true);
-  make(dir / "settings.json.tmp-333", false);        // a write still in flight
-  make(dir / "sub" / "nested.tmp-444", true);         // not directly in the folder
-  make(dir / "notes.tmp-x1", true);                   // not a name the writer gives
+  make(dir / ".pelio-tmp-0000000000000111", true);         // left by a killed write
+  make(dir / ".pelio-tmp-0000000000000222", true);
+  make(dir / ".pelio-tmp-0000000000000333", false);        // a write still in flight
+  make(dir / "sub" / ".pelio-tmp-0000000000000444", true);  // not directly in the folder
+  make(dir / "book.tmp-555", true);                         // a stored book's id, or an old version's temporary
   make(outside / "target", true);
-  fs::create_symlink(outside / "target", dir / "link.tmp-555");
-  fs::create_directories(dir / "folder.tmp-666");
+  fs::create_symlink(outside / "target", dir / ".pelio-tmp-0000000000000666");
+  fs::create_directories(dir / ".pelio-tmp-0000000000000777");
 
   EXPECT_EQ(remove_stale_temp_files(dir), 2u);
-  EXPECT_FALSE(fs::exists(dir / "settings.json.tmp-111"));
-  EXPECT_FALSE(fs::exists(dir / "book.tmp-222"));
-  for (const char* kept : {"settings.json", "settings.json.tmp-333", "sub/nested.tmp-444", "notes.tmp-x1",
-                           "link.tmp-555", "folder.tmp-666"})
+  EXPECT_FALSE(fs::exists(dir / ".pelio-tmp-0000000000000111"));
+  EXPECT_FALSE(fs::exists(dir / ".pelio-tmp-0000000000000222"));
+  for (const char* kept : {"settings.json", ".pelio-tmp-0000000000000333", "sub/.pelio-tmp-0000000000000444",
+                           "book.tmp-555", ".pelio-tmp-0000000000000666", ".pelio-tmp-0000000000000777"})
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir / kept))) << kept;
   EXPECT_EQ(read_file(outside / "target"), "content");
   EXPECT_EQ(remove_stale_temp_files(dir / "missing"), 0u);
