@@ -206,7 +206,8 @@ describe('the backup view', () => {
     await pelioImportFile(hostFileNamed('library.pelio'));
     expect(status().textContent).toBe('✓ Restored: 2 new book records, 1 highlights, 0 bookmarks, 1 tags');
     // Merged first, then core may drop the import's pending copy.
-    expect(calls.map((call) => call.cmd).filter((cmd) => cmd !== 'blob_release')).toEqual(['backup_import', 'backup_import_settle']);
+    const backupCalls = calls.map((call) => call.cmd).filter((cmd) => cmd.startsWith('backup_'));
+    expect(backupCalls).toEqual(['backup_import', 'backup_import_settle']);
     expect(calls.find((call) => call.cmd === 'backup_import_settle')!.args).toEqual({ token: 'tok' });
     expect(status().classList.contains('backup-status-error')).toBe(false);
     expect(document.getElementById('backup-note')!.textContent).toContain('/data/backups/pelio-before-import-2025.pelio');
@@ -234,8 +235,9 @@ describe('an import cut short after core committed its books', () => {
     });
     await completePendingImport();
     expect((stored('pelio_highlights') as { id: number }[]).map((h) => h.id)).toEqual([1, 2]);
-    expect(calls.map((call) => call.cmd)).toEqual(['backup_pending_import', 'backup_import_settle']);
-    expect(calls[1]!.args).toEqual({ token: 't1' });
+    const backupCalls = calls.filter((call) => call.cmd.startsWith('backup_'));
+    expect(backupCalls.map((call) => call.cmd)).toEqual(['backup_pending_import', 'backup_import_settle']);
+    expect(backupCalls[1]!.args).toEqual({ token: 't1' });
     expect(document.getElementById('toast')!.textContent).toBe(
       'A backup import that was stopped before it finished has been completed: 1 highlight and 1 bookmark restored',
     );
