@@ -754,6 +754,13 @@ describe('Vertical EPUB documents', () => {
         timeout: 5_000,
         timeoutMsg: `section ${page} is not vertical`,
       });
+      // The renderer widens the frame to the section's text after the writing mode applies.
+      const settled = async () => {
+        const frameNow = (await shownFrame(vertical))!;
+        const endsNow = (await paragraphEnds())!;
+        return frameNow.frame.right - frameNow.frame.left > endsNow.first.x - endsNow.last.x;
+      };
+      await vertical.waitUntil(settled, { timeout: 10_000, timeoutMsg: `section ${page}'s frame never took its text's width` });
       const shown = (await shownFrame(vertical))!;
       const ends = (await paragraphEnds())!;
       if (process.env.PELIO_SCREENSHOTS) await vertical.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, `epub-vertical-${page}.png`));
