@@ -8,19 +8,39 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 sanitized_dir=${2:-build-fuzz}
 status=0
+failures=()
+
+# CTest keeps the names of the tests that failed in its last run.
+failed_ctests() {
+  local log="$1/Testing/Temporary/LastTestsFailed.log"
+  [[ -f $log ]] && sed 's/^[0-9]*:/    /' "$log"
+}
 
 echo "== core tests"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" || status=1
+if ! ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"; then
+  status=1
+  failures+=("core tests:" "$(failed_ctests "$build_dir")")
+fi
 
 echo "== front-end tests"
-npx vitest run --config vitest.config.ts || status=1
+if ! npx vitest run --config vitest.config.ts; then
+  status=1
+  failures+=("front-end tests (their report is above)")
+fi
 
 echo "== end-to-end journeys"
-tests/e2e/run.sh "$build_dir" || status=1
+journey_log="$build_dir/journeys.log"
+if ! tests/e2e/run.sh "$build_dir" | tee "$journey_log"; then
+  status=1
+  failures+=("journeys:" "$(grep '^  failed:' "$journey_log")")
+fi
 
 echo "== sanitizer build (ASan + UBSan): core tests and short fuzz runs"
 if scripts/sanitized-build.sh "$sanitized_dir"; then
-  ctest --test-dir "$sanitized_dir" --output-on-failure -j "$(nproc)" || status=1
+  if ! ctest --test-dir "$sanitized_dir" --output-on-failure -j "$(nproc)"; then
+    status=1
+    failures+=("sanitized core tests:" "$(failed_ctests "$sanitized_dir")")
+  fi
   # The short fuzz runs explore at random, so what they find differs from run
   # to run: a finding is reported with its reproduce line and kept under
   # fuzz-findings/, but does not fail the test run. Inputs once found are
@@ -31,6 +51,14 @@ if scripts/sanitized-build.sh "$sanitized_dir"; then
   fi
 else
   status=1
+  failures+=("sanitizer build")
 fi
 
+# The summary comes last, where a log's tail shows it.
+if ((${#failures[@]})); then
+  echo "== failed"
+  printf '%s\n' "${failures[@]}"
+else
+  echo "== all tests passed"
+fi
 exit $status
