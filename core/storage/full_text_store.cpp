@@ -121,7 +121,7 @@ std::vector<size_t> offsets_from_column(const std::optional<std::string>& column
   std::vector<size_t> offsets;
   offsets.reserve(list.size());
   for (const auto& item : list) {
-    if (!item.is_number_unsigned()) return {};
+    if (!item.is_number_integer() || item.get<int64_t>() < 0) return {};
     offsets.push_back(item.get<size_t>());
   }
   return std::ranges::is_sorted(offsets) ? offsets : std::vector<size_t>{};

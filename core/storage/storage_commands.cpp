@@ -82,7 +82,7 @@ std::vector<size_t> page_offsets(const Json& args) {
   std::vector<size_t> offsets;
   offsets.reserve(it->size());
   for (const auto& item : *it) {
-    if (!item.is_number_unsigned()) throw fail();
+    if (!item.is_number_integer() || item.get<int64_t>() < 0) throw fail();
     const auto offset = item.get<size_t>();
     if (!offsets.empty() && offset < offsets.back()) throw fail();
     offsets.push_back(offset);
