@@ -107,7 +107,9 @@ Json book_hits_to_json(const BookSentenceHits& book) {
     Json ranges = Json::array();
     for (const auto& range : hit.ranges) ranges.push_back({{"start", range.start}, {"length", range.length}});
     const double fraction = book.length == 0 ? 0.0 : static_cast<double>(hit.position) / static_cast<double>(book.length);
-    const Json page = book.page_offsets.empty() ? Json(nullptr) : Json(page_of_position(book.page_offsets, hit.position));
+    // The page is the one of the first match, which a page break may part from the start of its sentence.
+    const size_t match_at = hit.position + (hit.ranges.empty() ? 0 : hit.ranges.front().start);
+    const Json page = book.page_offsets.empty() ? Json(nullptr) : Json(page_of_position(book.page_offsets, match_at));
     hits.push_back({{"sentence", util::utf16_to_utf8(hit.sentence)},
                     {"position", hit.position},
                     {"fraction", fraction},

@@ -6,7 +6,7 @@ export interface SentenceHit {
   position: number;
   /** Where the sentence starts, as a part of the book's whole text. */
   fraction: number;
-  /** The page that holds the sentence, where the book's page offsets are known. */
+  /** The page that holds the first match in the sentence, where the book's page offsets are known. */
   page?: number | null;
   ranges: { start: number; length: number }[];
 }

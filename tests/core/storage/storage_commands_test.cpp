@@ -109,7 +109,8 @@ TEST_F(StorageCommandsTest, FullTextCommands) {
 TEST_F(StorageCommandsTest, SentenceSearchPlacesHitsOnTheirPagesWhereTheBookHasThem) {
   const std::string text = "The first page says nothing of interest. The second page tells of Galatz at last.";
   const size_t second_page = text.find("The second");
-  call("ft_put", {{"id", "paged"}, {"text", text}, {"pageOffsets", {0, second_page}}});
+  // This page break parts the sentence from its match: the match's page counts.
+  call("ft_put", {{"id", "paged"}, {"text", text}, {"pageOffsets", {0, text.find("of Galatz")}}});
   call("ft_put", {{"id", "flat"}, {"text", text}});
   const Json current = {{"id", "current"}, {"text", text}, {"pageOffsets", {0, second_page}}};
   const Json books = call("ft_sentence_search", {{"query", "galatz"}, {"ids", {"paged", "flat"}}, {"current", current}});
