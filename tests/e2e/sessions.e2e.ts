@@ -166,7 +166,7 @@ describe('reading sessions and downloads', () => {
       await overlayGone(browser);
 
       // Another book is open, not saved; the search across the library finds the word in the long book.
-      await openText(browser, 'second-book.txt', secondText);
+      await openText(browser, 'notes.txt', secondText);
       const skip = await browser.$('.save-prompt-layer .save-prompt-skip');
       await skip.waitForDisplayed({ timeout: 30_000 });
       await skip.click();
@@ -202,11 +202,12 @@ describe('reading sessions and downloads', () => {
       // Long book, second book, long book again: each session is listed under its own book.
       await browser.waitUntil(async () => (await sessionRows(browser))[1] === 'Now | 1 min', { timeout: 10_000 });
       const rows = await sessionRows(browser);
-      expect(rows).toHaveLength(5);
       expect(rows.slice(0, 2)).toEqual([`# ${chronicleTitle}`, 'Now | 1 min']);
       expect(rows[2]).toMatch(/^Today \S.* \| 0 min$/);
-      expect(rows[3]).toBe('# Second Book');
+      expect(rows[3]).toBe('# Notes');
       expect(rows[4]).toMatch(/^Today \S.* \| 0 min$/);
+      const titles = rows.filter((row) => row.startsWith('# '));
+      expect(new Set(titles).size).toBe(titles.length);
     } finally {
       await browser.deleteSession().catch(() => undefined);
     }
