@@ -14,6 +14,9 @@ using OrderedJson = nlohmann::ordered_json;
 constexpr int kFormatVersion = 3;
 constexpr std::string_view kAppVersion = "Pelio Reader";
 constexpr std::string_view kSettingsFile = "pelio-settings.json";
+// Longest book text a backup carries, in UTF-16 code units (JavaScript
+// characters): the start of the library's whole text.
+constexpr size_t kMaxFullTextUnits = 500000;
 
 // A backup file that cannot be read: not JSON, too large, too deep, or
 // without the backup marker. The text is meant for the user.

@@ -47,14 +47,17 @@ size_t set_missing_folders(Connection& db, const BackupFile& backup) {
   return changed;
 }
 
-// Answers whether the text was written. A text equal to the stored one is
-// left alone: rewriting it would index the whole book again for nothing,
-// which is most of the cost of importing the same backup twice.
+// Answers whether the text was written. A stored text that starts with the
+// backup's is left alone: it is the same text, or the whole book of which a
+// backup carries only the start; rewriting it would index the whole book
+// again for nothing (most of the cost of importing the same backup twice),
+// or cut the book short. A text that is written drops the stored page
+// offsets, which belonged to the text it replaces.
 bool put_text(Connection& db, const std::string& id, const std::string& text) {
   auto statement = db.prepare_cached(
-      "INSERT INTO full_texts (id, text, full_length) VALUES (?, ?, ?) "
-      "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length "
-      "WHERE full_texts.text IS NOT excluded.text");
+      "INSERT INTO full_texts (id, text, full_length) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length, page_offsets = NULL "
+      "WHERE substr(CAST(full_texts.text AS BLOB), 1, length(CAST(?2 AS BLOB))) IS NOT CAST(?2 AS BLOB)");
   statement->bind(1, std::string_view(id))
       .bind(2, std::string_view(text))
       .bind(3, static_cast<int64_t>(util::utf16_length(text)))

@@ -11,9 +11,6 @@
 
 namespace pelio::backup {
 
-// Longest stored book text, in UTF-16 code units (JavaScript characters).
-constexpr size_t kMaxFullTextUnits = 500000;
-
 // A backup read from an untrusted file, every value checked. Whatever fails
 // its rule is left out (a book with a bad id is counted in skipped_books).
 struct BackupFile {

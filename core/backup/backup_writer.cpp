@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "storage/full_text_store.hpp"
 #include "storage/library_record.hpp"
 #include "storage/library_store.hpp"
 
@@ -97,8 +98,11 @@ int64_t count_of(Connection& db, std::string_view sql) {
   return query.step() ? query.column_int(0) : 0;
 }
 
+// Only the start of each text is read: substr counts code points, each one
+// or two UTF-16 units, so this many always holds the units a backup keeps.
 constexpr std::string_view kTextsOfBooks =
-    "SELECT f.id, f.text FROM full_texts AS f JOIN library AS l ON l.id = f.id ORDER BY l.last_opened DESC, l.id";
+    "SELECT f.id, substr(f.text, 1, ?) FROM full_texts AS f JOIN library AS l ON l.id = f.id "
+    "ORDER BY l.last_opened DESC, l.id";
 
 // Ends the read transaction however the export ends.
 class ReadSnapshot {
@@ -140,12 +144,14 @@ OrderedJson write_books(Connection& db, std::ostream& out, size_t& done, size_t 
 
 size_t write_full_texts(Connection& db, std::ostream& out, size_t& done, size_t total, const Progress& progress) {
   auto rows = db.prepare(kTextsOfBooks);
+  rows.bind(1, static_cast<int64_t>(kMaxFullTextUnits));
   size_t count = 0;
   out << "  \"fullTexts\": {";
   while (rows.step()) {
     out << (count == 0 ? "\n    " : ",\n    ");
     out << OrderedJson(rows.column_text(0)).dump(-1, ' ', false, kDump) << ": "
-        << OrderedJson(rows.column_text(1)).dump(-1, ' ', false, kDump);
+        << OrderedJson(storage::utf8_prefix_in_utf16_units(rows.column_text(1), kMaxFullTextUnits))
+               .dump(-1, ' ', false, kDump);
     ++count;
     if (progress) progress(++done, total);
   }

@@ -1,6 +1,7 @@
 #include "storage/full_text_store.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 
 #include "storage/database_text.hpp"
@@ -104,17 +105,63 @@ std::optional<std::string> FullTextStore::head(const std::string& id, size_t max
   });
 }
 
-void FullTextStore::put(const std::string& id, const std::string& text, std::optional<size_t> full_length) {
+namespace {
+
+// Page offsets as stored: a JSON list, or nothing for a book without pages.
+std::optional<std::string> offsets_to_column(const std::vector<size_t>& offsets) {
+  if (offsets.empty()) return std::nullopt;
+  return nlohmann::json(offsets).dump();
+}
+
+// A stored list that is not ascending whole numbers places nothing.
+std::vector<size_t> offsets_from_column(const std::optional<std::string>& column) {
+  if (!column) return {};
+  const auto list = nlohmann::json::parse(*column, nullptr, false);
+  if (!list.is_array()) return {};
+  std::vector<size_t> offsets;
+  offsets.reserve(list.size());
+  for (const auto& item : list) {
+    if (!item.is_number_integer() || item.get<int64_t>() < 0) return {};
+    offsets.push_back(item.get<size_t>());
+  }
+  return std::ranges::is_sorted(offsets) ? offsets : std::vector<size_t>{};
+}
+
+void bind_optional(Statement& statement, int index, const std::optional<std::string>& value) {
+  if (value) {
+    statement.bind(index, std::string_view(*value));
+  } else {
+    statement.bind_null(index);
+  }
+}
+
+}  // namespace
+
+size_t page_of_position(const std::vector<size_t>& page_offsets, size_t position) {
+  const auto after = std::ranges::upper_bound(page_offsets, position);
+  return std::max<size_t>(1, static_cast<size_t>(after - page_offsets.begin()));
+}
+
+void FullTextStore::put(const std::string& id, const std::string& text, std::optional<size_t> full_length,
+                        const std::vector<size_t>& page_offsets) {
   const size_t own_length = util::utf16_length(text);
   const auto length = static_cast<int64_t>(std::max(own_length, full_length.value_or(own_length)));
+  const auto offsets = offsets_to_column(page_offsets);
   database_.with_connection([&](Connection& db) {
-    db.prepare(
-          "INSERT INTO full_texts (id, text, full_length) VALUES (?, ?, ?) "
-          "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length")
-        .bind(1, std::string_view(id))
-        .bind(2, std::string_view(text))
-        .bind(3, length)
-        .run();
+    // A book opened again brings the text already stored: comparing it costs
+    // one read, indexing it again would cost far more.
+    auto same_text = db.prepare("UPDATE full_texts SET full_length = ?, page_offsets = ? WHERE id = ? AND text = ?");
+    same_text.bind(1, length);
+    bind_optional(same_text, 2, offsets);
+    same_text.bind(3, std::string_view(id)).bind(4, std::string_view(text)).run();
+    if (sqlite3_changes(db.handle()) > 0) return;
+    auto upsert = db.prepare(
+        "INSERT INTO full_texts (id, text, full_length, page_offsets) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(id) DO UPDATE SET text = excluded.text, full_length = excluded.full_length, "
+        "page_offsets = excluded.page_offsets");
+    upsert.bind(1, std::string_view(id)).bind(2, std::string_view(text)).bind(3, length);
+    bind_optional(upsert, 4, offsets);
+    upsert.run();
   });
 }
 
@@ -175,7 +222,7 @@ std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& 
                                      : "SELECT rowid, id FROM full_texts");
     if (indexed) select.bind(1, literal_phrase_expression(query));
     ColumnReader texts(db, "full_texts", "text");
-    auto stored_length = db.prepare("SELECT full_length FROM full_texts WHERE rowid = ?");
+    auto stored_length = db.prepare("SELECT full_length, page_offsets FROM full_texts WHERE rowid = ?");
     while (select.step()) {
       const auto wanted = order.find(select.column_text(1));
       if (wanted == order.end()) continue;
@@ -191,7 +238,7 @@ std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& 
       const int64_t length = stored_length.column_int(0);
       found.push_back({wanted->second, BookSentenceHits{wanted->first,
                                                         length > 0 ? static_cast<size_t>(length) : util::utf16_length(text),
-                                                        std::move(hits)}});
+                                                        std::move(hits), offsets_from_column(stored_length.column_optional_text(1))}});
     }
   });
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

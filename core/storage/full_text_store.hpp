@@ -23,12 +23,14 @@ struct FullTextHit {
 };
 
 // A book's sentences that hold a query. `length` is the UTF-16 length of
-// the book's whole text (the stored text may be cut), the divisor that
-// places a hit in the book.
+// the book's whole text (a text stored by an older version may be cut), the
+// divisor that places a hit in the book. `page_offsets` are where the book's
+// pages start in its text, when they are known.
 struct BookSentenceHits {
   std::string id;
   size_t length = 0;
   std::vector<SentenceHit> hits;
+  std::vector<size_t> page_offsets;
 };
 
 // Extracted book texts keyed by library id, with a full-text index. Texts
@@ -47,7 +49,11 @@ class FullTextStore {
   std::optional<std::string> head(const std::string& id, size_t max_units);
   // Replaces any text of that id. `full_length` is the UTF-16 length of the
   // whole text when `text` is a cut of it; by default the text's own length.
-  void put(const std::string& id, const std::string& text, std::optional<size_t> full_length = std::nullopt);
+  // `page_offsets` (ascending UTF-16 offsets into `text`, empty when the
+  // book has no such pages) are kept beside it. Storing the same text again
+  // only rewrites the pages and the length: the text is not indexed anew.
+  void put(const std::string& id, const std::string& text, std::optional<size_t> full_length = std::nullopt,
+           const std::vector<size_t>& page_offsets = {});
   void remove(const std::string& id);                        // nothing to remove is fine
 
   // Books containing every word of `query` (case and accents ignored), best
@@ -65,6 +71,10 @@ class FullTextStore {
  private:
   LibraryDatabase& database_;
 };
+
+// The 1-based page holding UTF-16 offset `position`: the last page that
+// starts at or before it (the first page when it starts later).
+size_t page_of_position(const std::vector<size_t>& page_offsets, size_t position);
 
 // The longest start of valid UTF-8 `text` that takes at most `max_units`
 // UTF-16 code units; a character needing two units is never cut in half.

@@ -185,6 +185,19 @@ CREATE TRIGGER IF NOT EXISTS library_covers_after_delete AFTER DELETE ON library
 END;
 )sql";
 
+// Where each page of a book starts in its stored text, as a JSON list of
+// UTF-16 offsets, so a search hit is placed on its page. The word index is
+// rebuilt only when the text itself changes, not when its pages are
+// rewritten beside it.
+constexpr std::string_view kFullTextPageOffsets = R"sql(
+ALTER TABLE full_texts ADD COLUMN page_offsets TEXT;
+DROP TRIGGER IF EXISTS full_texts_after_update;
+CREATE TRIGGER full_texts_after_update AFTER UPDATE OF text ON full_texts BEGIN
+  INSERT INTO full_texts_fts(full_texts_fts, rowid, text) VALUES ('delete', old.rowid, old.text);
+  INSERT INTO full_texts_fts(rowid, text) VALUES (new.rowid, new.text);
+END;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -199,6 +212,7 @@ constexpr Migration kMigrations[] = {
     {9, "covers in their own table, out of the library rows", kSeparateCovers},
     {10, "tokens of committed backup imports whose settings part is pending",
      "CREATE TABLE IF NOT EXISTS backup_import_commits (token TEXT PRIMARY KEY) WITHOUT ROWID;"},
+    {11, "page offsets beside full texts; word index follows text changes only", kFullTextPageOffsets},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

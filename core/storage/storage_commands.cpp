@@ -73,6 +73,23 @@ std::optional<size_t> optional_length(const Json& args) {
   return static_cast<size_t>(it->get<int64_t>());
 }
 
+// Where a book's pages start in its text: ascending whole numbers, or none.
+std::vector<size_t> page_offsets(const Json& args) {
+  const auto it = args.find("pageOffsets");
+  if (it == args.end() || it->is_null()) return {};
+  const auto fail = [] { return CommandError("Argument pageOffsets must be an ascending list of whole numbers"); };
+  if (!it->is_array()) throw fail();
+  std::vector<size_t> offsets;
+  offsets.reserve(it->size());
+  for (const auto& item : *it) {
+    if (!item.is_number_integer() || item.get<int64_t>() < 0) throw fail();
+    const auto offset = item.get<size_t>();
+    if (!offsets.empty() && offset < offsets.back()) throw fail();
+    offsets.push_back(offset);
+  }
+  return offsets;
+}
+
 std::vector<std::string> string_list(const Json& args, const char* name) {
   const auto it = args.find(name);
   if (it == args.end() || it->is_null()) return {};
@@ -90,16 +107,21 @@ Json book_hits_to_json(const BookSentenceHits& book) {
     Json ranges = Json::array();
     for (const auto& range : hit.ranges) ranges.push_back({{"start", range.start}, {"length", range.length}});
     const double fraction = book.length == 0 ? 0.0 : static_cast<double>(hit.position) / static_cast<double>(book.length);
+    // The page is the one of the first match, which a page break may part from the start of its sentence.
+    const size_t match_at = hit.position + (hit.ranges.empty() ? 0 : hit.ranges.front().start);
+    const Json page = book.page_offsets.empty() ? Json(nullptr) : Json(page_of_position(book.page_offsets, match_at));
     hits.push_back({{"sentence", util::utf16_to_utf8(hit.sentence)},
                     {"position", hit.position},
                     {"fraction", fraction},
+                    {"page", page},
                     {"ranges", std::move(ranges)}});
   }
   return {{"id", book.id}, {"length", book.length}, {"hits", std::move(hits)}};
 }
 
 // The open document is searched in the text the page holds (it may have no
-// library id, and its whole text counts, not the stored cut).
+// library id, or a stored text older than its last change), placed by the
+// page offsets the page sends with it.
 std::optional<BookSentenceHits> search_current(const Json& args, const std::string& query) {
   const auto it = args.find("current");
   if (it == args.end() || it->is_null()) return std::nullopt;
@@ -108,7 +130,7 @@ std::optional<BookSentenceHits> search_current(const Json& args, const std::stri
   const auto text = require_string(*it, "text");
   auto hits = find_sentence_hits_utf8(text, util::utf8_to_utf16(query), kHitsPerBook);
   if (hits.empty()) return std::nullopt;
-  return BookSentenceHits{id, util::utf16_length(text), std::move(hits)};
+  return BookSentenceHits{id, util::utf16_length(text), std::move(hits), page_offsets(*it)};
 }
 
 void register_library(shell::CommandRegistry& registry, const Services& services) {
@@ -181,8 +203,9 @@ void register_full_texts(shell::CommandRegistry& registry, const Services& servi
     const auto id = require_string(args, "id");
     const auto text = require_string(args, "text");
     const auto length = optional_length(args);
+    const auto offsets = page_offsets(args);
     return database_call([&] {
-      services->texts.put(id, text, length);
+      services->texts.put(id, text, length, offsets);
       return Json(nullptr);
     });
   });

@@ -53,7 +53,7 @@ export function install(): void {
     renderMarginMarks,
     applyTxtHighlights,
     highlightSearchInTxt,
-    paintPDFSearchHighlights: () => paintPDFSearchHighlights(),
+    paintPDFSearchHighlights: (query) => paintPDFSearchHighlights(query),
   });
   registerActions({
     highlight: (colour) => {

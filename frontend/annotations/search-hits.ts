@@ -1,5 +1,7 @@
 /** Finding a phrase in the book's full text: hits, their context and their approximate page. */
 
+import { pageStartsInText } from '../reader/page-offsets';
+
 export const MAX_SEARCH_HITS = 100;
 export const CONTEXT_CHARS = 60;
 
@@ -119,19 +121,6 @@ export function pageFromOffsets(offsets: readonly number[], pos: number): number
     }
   }
   return found + 1;
-}
-
-/** Where each page of `pages` starts in `text`, when the pages are slices of it in order; else null. */
-export function pageStartsInText(text: string, pages: readonly string[]): number[] | null {
-  const starts: number[] = [];
-  let from = 0;
-  for (const page of pages) {
-    const at = page === '' ? from : text.indexOf(page, from);
-    if (at === -1) return null;
-    starts.push(at);
-    from = at + page.length;
-  }
-  return starts;
 }
 
 /** The page a hit is on, as far as it can be told. */

@@ -3,7 +3,7 @@ import { listLibrary } from './listing';
 import { PelioFiles } from '../platform/files';
 import { PelioStorage } from '../platform/storage';
 import { loadFile } from '../reader/open-pipeline';
-import { _sessionFileCache } from '../reader/state';
+import { _sessionFileCache, type HitMark } from '../reader/state';
 import { showConfirm } from '../shell/dialogs';
 import { hideLoading, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
@@ -15,13 +15,14 @@ export const PICKER_DELAY_MS = 50;
 
 /**
  * Opens a library book: from the book file store, else this run's cache, else the file the user picks.
- * `page` replaces the page the reader left off at (a search hit's page).
+ * `page` replaces the page the reader left off at (a search hit's page); `mark` is a search hit marked on its page.
  */
-export async function openFromLibrary(id: string, { page }: { page?: number } = {}): Promise<void> {
+export async function openFromLibrary(id: string, { page, mark }: { page?: number; mark?: HitMark } = {}): Promise<void> {
   try {
     const record = await libGet(id);
     if (!record) return notify('Book not found in library');
     const resumePage = page ?? (record.lastPage || 1);
+    const hitMark = mark ?? null;
 
     if (record._shellFs) {
       closeLibrary();
@@ -32,7 +33,7 @@ export async function openFromLibrary(id: string, { page }: { page?: number } = 
       });
       if (bytes && bytes.size > 0) {
         const file = { name: record.name, size: bytes.size, read: async () => bytes };
-        await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id });
+        await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id, _hitMark: hitMark });
         return;
       }
       await libPut({ ...record, _shellFs: false, needsReopen: true });
@@ -53,7 +54,12 @@ export async function openFromLibrary(id: string, { page }: { page?: number } = 
       closeLibrary();
       showLoading('Reopening…', 10);
       await libPut({ ...record, needsReopen: true, lastOpened: Date.now() });
-      await loadFile(cached.file, { _resumePage: resumePage, _pendingLibraryId: id, _needsAutoSaveToDisk: needsAutoSaveToDisk });
+      await loadFile(cached.file, {
+        _resumePage: resumePage,
+        _pendingLibraryId: id,
+        _needsAutoSaveToDisk: needsAutoSaveToDisk,
+        _hitMark: hitMark,
+      });
       return;
     }
 
@@ -61,7 +67,9 @@ export async function openFromLibrary(id: string, { page }: { page?: number } = 
     notify(`📂 Select "${record.title || record.name}" from your device to open it`);
     await new Promise((resolve) => setTimeout(resolve, PICKER_DELAY_MS));
     const file = await PelioFiles.openForBook(record);
-    if (file) await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id, _needsAutoSaveToDisk: needsAutoSaveToDisk });
+    if (file) {
+      await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id, _needsAutoSaveToDisk: needsAutoSaveToDisk, _hitMark: hitMark });
+    }
   } catch (error) {
     hideLoading();
     notify(`Could not open: ${sanitizeErrMsg(error)}`);

@@ -38,8 +38,8 @@ export interface ReaderHooks {
   loadSessions(): void;
   showSavePrompt(): void;
 
-  // Repainting the active search term on a freshly drawn PDF page.
-  paintPDFSearchHighlights(): void;
+  // Marking searched words on a freshly drawn PDF page.
+  paintPDFSearchHighlights(query: string): void;
 
   // Navigation and status.
   setFontSize(size: number): void;

@@ -18,6 +18,12 @@ export interface FileWithBytes {
   bytes: HostBytes;
 }
 
+/** A search hit to mark on the page that holds it: the words searched for and that page. */
+export interface HitMark {
+  query: string;
+  page: number;
+}
+
 /** Values a caller of `loadFile` sets immediately before calling it; they belong to that one open. */
 export interface HandOver {
   _pendingLibraryId?: string | null;
@@ -27,6 +33,7 @@ export interface HandOver {
   _autoSaveLocal?: boolean | null;
   _pendingGbMeta?: Record<string, unknown> | null;
   _pendingPelSource?: string | null;
+  _hitMark?: HitMark | null;
 }
 export const HAND_OVER_KEYS = [
   '_pendingLibraryId',
@@ -36,6 +43,7 @@ export const HAND_OVER_KEYS = [
   '_autoSaveLocal',
   '_pendingGbMeta',
   '_pendingPelSource',
+  '_hitMark',
 ] as const satisfies readonly (keyof HandOver)[];
 
 export type Theme = 'light' | 'sepia' | 'dark';

@@ -58,18 +58,27 @@ function sessionRow(entry: SessionEntry, now: number): HTMLElement {
   return row;
 }
 
-/** The rows of the list for these entries (at most MAX_LISTED), titles looked up by key. */
-export function sessionRows(entries: SessionEntry[], titles: Record<string, string>, now: number): HTMLElement[] {
-  const rows: HTMLElement[] = [];
-  const seen = new Set<string>();
-  for (const entry of entries.slice(0, MAX_LISTED)) {
-    if (!seen.has(entry.bookKey)) {
-      seen.add(entry.bookKey);
-      rows.push(titleRow(entry, entryTitle(entry, titles[entry.bookKey])));
-    }
-    rows.push(sessionRow(entry, now));
+/**
+ * The entries (newest first) gathered by book: books in the order of their
+ * newest entry, each book's entries in their own order. A title row stands
+ * only above its book's first row, so every row below it must be that book's.
+ */
+export function byBook(entries: readonly SessionEntry[]): SessionEntry[][] {
+  const books = new Map<string, SessionEntry[]>();
+  for (const entry of entries) {
+    const book = books.get(entry.bookKey);
+    if (book) book.push(entry);
+    else books.set(entry.bookKey, [entry]);
   }
-  return rows;
+  return [...books.values()];
+}
+
+/** The rows of the list for these entries (at most MAX_LISTED), each book's under its title, titles looked up by key. */
+export function sessionRows(entries: SessionEntry[], titles: Record<string, string>, now: number): HTMLElement[] {
+  return byBook(entries.slice(0, MAX_LISTED)).flatMap((book) => {
+    const newest = book[0]!;
+    return [titleRow(newest, entryTitle(newest, titles[newest.bookKey])), ...book.map((entry) => sessionRow(entry, now))];
+  });
 }
 
 /** Rebuilds the "Recent sessions" list: the running session first, then every book's, newest first. */

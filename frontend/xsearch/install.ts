@@ -1,6 +1,7 @@
 import './xsearch.css';
 import { writeBookText } from '../platform/full-texts';
 import { registerHooks } from '../reader/hooks';
+import { openBookPageOffsets } from '../reader/page-offsets';
 import { state } from '../reader/state';
 import { registerActions } from '../shell/actions';
 import { closeXSearch, openXSearch, openXSearchForTag } from './xsearch';
@@ -20,5 +21,5 @@ export function install(): void {
 /** A failed write only leaves the book out of later searches. */
 function storeFullText(): void {
   if (!state._libId || !state.fullText) return;
-  writeBookText(state._libId, state.fullText).catch((error) => console.warn('full text not stored:', error));
+  writeBookText(state._libId, state.fullText, openBookPageOffsets()).catch((error) => console.warn('full text not stored:', error));
 }

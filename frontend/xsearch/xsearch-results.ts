@@ -6,6 +6,8 @@ export interface SentenceHit {
   position: number;
   /** Where the sentence starts, as a part of the book's whole text. */
   fraction: number;
+  /** The page that holds the first match in the sentence, where the book's page offsets are known. */
+  page?: number | null;
   ranges: { start: number; length: number }[];
 }
 
@@ -28,8 +30,10 @@ export function resultsStatus(hits: number, books: number): string {
   return `${hits} ${hits === 1 ? 'result' : 'results'} in ${books} ${books === 1 ? 'book' : 'books'}`;
 }
 
-export function pageOfHit(fraction: number, pages: number | null): number | null {
-  return pages && pages > 0 ? Math.max(1, Math.round(fraction * pages)) : null;
+/** A hit's page: from the book's page offsets when core placed it, else its fraction of the page count. */
+export function pageOfHit(hit: Pick<SentenceHit, 'fraction' | 'page'>, pages: number | null): number | null {
+  if (hit.page != null && hit.page >= 1) return pages && pages > 0 ? Math.min(hit.page, pages) : hit.page;
+  return pages && pages > 0 ? Math.max(1, Math.round(hit.fraction * pages)) : null;
 }
 
 export function locationLabel(fraction: number, page: number | null): string {

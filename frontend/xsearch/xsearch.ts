@@ -1,7 +1,8 @@
 import { libGetAll, type LibraryRecord } from '../platform/library';
 import { openFromLibrary } from '../library/open-from-library';
 import { goToPage } from '../reader/navigation';
-import { state } from '../reader/state';
+import { openBookPageOffsets } from '../reader/page-offsets';
+import { state, type HitMark } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import { byId, element, setShown } from '../shell/dom';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
@@ -139,7 +140,7 @@ export async function runXSearch(query: string): Promise<void> {
     books = await invoke<BookHits[]>('ft_sentence_search', {
       query,
       ids: others.map((target) => target.id),
-      current: current ? { id: current.id, text: state.fullText } : null,
+      current: current ? { id: current.id, text: state.fullText, pageOffsets: openBookPageOffsets() } : null,
     });
   } catch (error) {
     if (seq === searchSeq) setStatus(`Search failed: ${sanitizeErrMsg(error)}`);
@@ -160,10 +161,10 @@ function showResults(query: string, books: BookHits[], targets: Map<string, Sear
     return setStatus('No results');
   }
   setStatus(resultsStatus(total, shown.length));
-  for (const book of shown) results.append(bookGroup(book, targets.get(book.id)!, book.id === currentId));
+  for (const book of shown) results.append(bookGroup(query, book, targets.get(book.id)!, book.id === currentId));
 }
 
-function bookGroup(book: BookHits, target: SearchTarget, isCurrent: boolean): HTMLElement {
+function bookGroup(query: string, book: BookHits, target: SearchTarget, isCurrent: boolean): HTMLElement {
   const group = element('div', 'xs-book');
   const header = element('button', 'xs-book-header');
   header.type = 'button';
@@ -172,27 +173,30 @@ function bookGroup(book: BookHits, target: SearchTarget, isCurrent: boolean): HT
   const list = element('div', 'xs-hits');
   header.addEventListener('click', () => list.classList.toggle('hidden'));
   for (const hit of book.hits) {
-    const page = pageOfHit(hit.fraction, target.pages);
+    const page = pageOfHit(hit, target.pages);
     const item = element('button', 'xs-hit');
     item.type = 'button';
     item.append(element('div', 'xs-hit-loc', locationLabel(hit.fraction, page)));
     const sentence = element('div', 'xs-hit-text');
     sentence.append(emphasisedSentence(hit.sentence, hit.ranges));
     item.append(sentence);
-    item.addEventListener('click', () => chooseHit(target.id, page, isCurrent));
+    item.addEventListener('click', () => chooseHit(target.id, page !== null ? { query, page } : null, isCurrent));
     list.append(item);
   }
   group.append(header, list);
   return group;
 }
 
-function chooseHit(id: string, page: number | null, isCurrent: boolean): void {
+/** Opens the hit's page with the searched words marked on it. */
+function chooseHit(id: string, mark: HitMark | null, isCurrent: boolean): void {
   closeXSearch();
   if (isCurrent) {
-    if (page !== null) goToPage(page);
+    if (mark === null) return;
+    state._hitMark = mark;
+    goToPage(mark.page);
     return;
   }
-  void openFromLibrary(id, page !== null ? { page } : {});
+  void openFromLibrary(id, mark !== null ? { page: mark.page, mark } : {});
 }
 
 function visibleHits(): HTMLElement[] {

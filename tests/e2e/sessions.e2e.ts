@@ -10,6 +10,18 @@ let pdfPath: string;
 const pdfBytes = makePdf({ title: 'First Book', pages: Array.from({ length: 6 }, (_, i) => [`Page ${i + 1} of the first book`]) });
 const secondText = Array.from({ length: 1500 }, (_, i) => `word${i % 50}`).join(' ');
 
+/** About 650,000 characters in paragraphs; "Galatz" is only in one sentence at 95 % of the text. */
+function longChronicle(): string {
+  const paragraphs = Array.from({ length: 2600 }, (_, i) =>
+    [
+      `Entry ${i} of the chronicle: the travellers rode on through the valley while the weather held fair.`,
+      'The horses were tired, the inn was still far away, and nobody spoke of the river or the mountains.',
+      i === 2470 ? 'At last the party came down the river to Galatz by night.' : 'They counted the milestones and wrote down every one of them.',
+    ].join(' '),
+  );
+  return paragraphs.join('\n\n') + '\n';
+}
+
 beforeAll(async () => {
   await driver.start();
   pdfPath = join(driver.files, 'first_book.pdf');
@@ -33,6 +45,8 @@ async function goTo(browser: Browser, page: string): Promise<void> {
 
 const pageShown = (browser: Browser, page: string) =>
   browser.waitUntil(async () => (await browser.$('#page-input').getValue()) === page, { timeout: 10_000 });
+
+const shownFile = (browser: Browser) => browser.execute(() => window.__pelioPlatform!.state.currentFile?.name ?? '');
 
 /** The "Recent sessions" list as text: "# title" rows and "date | duration" rows. */
 const sessionRows = (browser: Browser) =>
@@ -125,5 +139,77 @@ describe('reading sessions and downloads', () => {
       }
       expect(readdirSync(downloads).sort()).toEqual(['first_book (1).pdf', 'first_book.pdf']);
     });
+  });
+  it("finds a word in the last tenth of a long library book, opens the page holding it with it marked, and lists each book's sessions under its own title", async () => {
+    const chronicle = longChronicle();
+    expect(chronicle.length).toBeGreaterThan(600_000);
+    expect(chronicle.indexOf('Galatz') / chronicle.length).toBeGreaterThan(0.9);
+    expect(chronicle.indexOf('Galatz')).toBe(chronicle.lastIndexOf('Galatz'));
+    const chroniclePath = join(driver.files, 'long_chronicle.txt');
+    writeFileSync(chroniclePath, chronicle);
+
+    const browser = await driver.launch([chroniclePath], undefined, { keepSavePrompt: true });
+    try {
+      // The long book is saved to the library, its whole text with it.
+      const save = await browser.$('.save-prompt .dialog-btn-primary');
+      await save.waitForDisplayed({ timeout: 30_000 });
+      await save.click();
+      await browser.waitUntil(() => browser.execute(() => Boolean(window.__pelioPlatform!.state._libId)), { timeout: 10_000 });
+      const chronicleId = await browser.execute(() => window.__pelioPlatform!.state._libId!);
+      const chronicleTitle = await browser.execute(() => window.__pelioPlatform!.state.bookTitle);
+      await browser.waitUntil(
+        async () =>
+          (await browser.execute((id: string) => window.__pelioPlatform!.readFullText(id).then((text) => text?.length ?? 0), chronicleId)) ===
+          chronicle.length,
+        { timeout: 15_000, timeoutMsg: 'the whole text was never stored' },
+      );
+      await overlayGone(browser);
+
+      // Another book is open, not saved; the search across the library finds the word in the long book.
+      await openText(browser, 'notes.txt', secondText);
+      const skip = await browser.$('.save-prompt-layer .save-prompt-skip');
+      await skip.waitForDisplayed({ timeout: 30_000 });
+      await skip.click();
+      await browser.waitUntil(() => browser.execute(() => (document.getElementById('txt-viewer')?.textContent ?? '').includes('word1')));
+      await overlayGone(browser);
+      await browser.keys(['Control', 'Shift', 'f']);
+      await (await browser.$('#xsearch-modal')).waitForDisplayed({ timeout: 5_000 });
+      await (await browser.$('#xsearch-input')).setValue('galatz');
+      await browser.waitUntil(
+        async () => (await browser.execute(() => document.getElementById('xs-status')!.textContent)) === '1 result in 1 book',
+        { timeout: 15_000, timeoutMsg: 'the word in the last tenth was not found' },
+      );
+      const place = await browser.execute(() => document.querySelector('#xs-results .xs-hit-loc')!.textContent ?? '');
+      expect(place).toMatch(/^p\. \d+$/);
+      const page = place.slice('p. '.length);
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'long-search.png'));
+
+      // The hit opens the long book at the page that holds the word, the word marked there.
+      await (await browser.$('#xs-results .xs-hit')).click();
+      await browser.waitUntil(async () => (await shownFile(browser)) === 'long_chronicle.txt', { timeout: 15_000 });
+      await pageShown(browser, page);
+      await browser.waitUntil(
+        () => browser.execute(() => [...document.querySelectorAll('#txt-viewer mark.pelio-search')].map((mark) => mark.textContent).join()),
+        { timeout: 10_000, timeoutMsg: 'the word was not marked on the page that opened' },
+      );
+      const landed = await browser.execute(() => ({
+        marks: [...document.querySelectorAll('#txt-viewer mark.pelio-search')].map((mark) => mark.textContent),
+        pageHolding: window.__pelioPlatform!.state.txtPages.findIndex((text) => text.includes('Galatz')) + 1,
+      }));
+      expect(landed).toEqual({ marks: ['Galatz'], pageHolding: Number(page) });
+      if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'long-search-landed.png'));
+
+      // Long book, second book, long book again: each session is listed under its own book.
+      await browser.waitUntil(async () => (await sessionRows(browser))[1] === 'Now | 1 min', { timeout: 10_000 });
+      const rows = await sessionRows(browser);
+      expect(rows.slice(0, 2)).toEqual([`# ${chronicleTitle}`, 'Now | 1 min']);
+      expect(rows[2]).toMatch(/^Today \S.* \| 0 min$/);
+      expect(rows[3]).toBe('# Notes');
+      expect(rows[4]).toMatch(/^Today \S.* \| 0 min$/);
+      const titles = rows.filter((row) => row.startsWith('# '));
+      expect(new Set(titles).size).toBe(titles.length);
+    } finally {
+      await browser.deleteSession().catch(() => undefined);
+    }
   });
 });

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { getBestBookKey } from '../../frontend/platform/book-keys';
-import { FULL_TEXT_MAX_CHARS, fullTextToStore } from '../../frontend/platform/full-texts';
 import { HostBytes } from '../../frontend/src/bridge/host-bytes';
 
 const file = (size: number) => ({ name: 'x', size, read: () => Promise.resolve(new HostBytes('f', size)) });
@@ -16,15 +15,5 @@ describe('getBestBookKey', () => {
     ['none without a book', {}, null],
   ])('%s', (_case, fields, key) => {
     expect(getBestBookKey({ ...none, ...fields })).toBe(key);
-  });
-});
-
-describe('book texts as stored', () => {
-  it('keeps the first 500,000 characters and never half of a surrogate pair', () => {
-    expect(fullTextToStore('short')).toBe('short');
-    const exact = 'a'.repeat(FULL_TEXT_MAX_CHARS);
-    expect(fullTextToStore(exact + 'tail')).toBe(exact);
-    const split = 'a'.repeat(FULL_TEXT_MAX_CHARS - 1) + '😀 after';
-    expect(fullTextToStore(split)).toBe('a'.repeat(FULL_TEXT_MAX_CHARS - 1));
   });
 });

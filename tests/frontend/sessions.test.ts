@@ -155,6 +155,18 @@ describe('the list', () => {
     expect(calls.map((call) => call.cmd)).toEqual(['lib_titles']);
   });
 
+  it("lists every row under its own book's title when two books' sessions interleave", async () => {
+    const session = (minutesAgo: number, duration: number, bookTitle: string) =>
+      ({ date: Date.now() - minutesAgo * MINUTE, duration, startPage: 1, endPage: 1, pages: 0, bookTitle }) satisfies SessionRecord;
+    localStorage.setItem('pelio_sess_dracula', JSON.stringify([session(10, 4, 'Dracula'), session(30, 6, 'Dracula')]));
+    localStorage.setItem('pelio_sess_think', JSON.stringify([session(20, 5, 'Thinkpython2'), session(40, 7, 'Thinkpython2')]));
+    openBook({ _libId: 'dracula', bookTitle: 'Dracula' });
+    startSession();
+    await renderSessionList();
+    const durations = rows().map((row) => (row.startsWith('#') ? row : row.split(' | ')[1]));
+    expect(durations).toEqual(['# Dracula', '1 min', '4 min', '6 min', '# Thinkpython2', '5 min', '7 min']);
+  });
+
   it('skips an unreadable entry and still lists every other book', async () => {
     localStorage.setItem('pelio_sess_broken', '{not json');
     localStorage.setItem('pelio_sess_object', '{"date": 5}');

@@ -5,20 +5,24 @@ import { closeXSearch, openXSearch, runXSearch } from '../../frontend/xsearch/xs
 import { pageOfHit, resultsStatus, type BookHits } from '../../frontend/xsearch/xsearch-results';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
-const opened = vi.hoisted(() => [] as [string, { page?: number }][]);
+type OpenOptions = { page?: number; mark?: { query: string; page: number } };
+const opened = vi.hoisted(() => [] as [string, OpenOptions][]);
 vi.mock('../../frontend/library/open-from-library', () => ({
-  openFromLibrary: async (id: string, options: { page?: number } = {}) => void opened.push([id, options]),
+  openFromLibrary: async (id: string, options: OpenOptions = {}) => void opened.push([id, options]),
 }));
+const shownPages = vi.hoisted(() => [] as number[]);
+vi.mock('../../frontend/reader/navigation', () => ({ goToPage: (page: number) => void shownPages.push(page) }));
 
 const records: LibraryRecord[] = [
   { id: 'moby', name: 'moby-dick.txt', title: 'Moby Dick', totalPages: 200 } as LibraryRecord,
   { id: 'emma', name: 'emma_austen.txt', totalPages: 0 } as LibraryRecord,
 ];
 
-const hit = (sentence: string, fraction: number, ranges: { start: number; length: number }[] = []) => ({
+const hit = (sentence: string, fraction: number, ranges: { start: number; length: number }[] = [], page: number | null = null) => ({
   sentence,
   position: 0,
   fraction,
+  page,
   ranges,
 });
 
@@ -32,6 +36,9 @@ beforeEach(() => {
   state.fullText = '';
   state.fileName = '';
   state._libId = null;
+  state.fileType = null;
+  state.txtPages = [];
+  state._hitMark = null;
   openXSearch();
 });
 
@@ -63,20 +70,25 @@ describe('search across the library', () => {
     expect(first.textContent).toBe('The <b>whale</b> was white.');
   });
 
-  it('searches the open document first, under "current" when it has no library id', async () => {
-    state.fullText = 'Call me Ishmael, said the sailor to the whale.';
+  it('searches the open document first, under "current" when it has no library id, and marks the chosen hit on its page', async () => {
+    state.fullText = 'Call me Ishmael, said the sailor. To the whale he spoke of the sea.';
     state.fileName = 'notes.txt';
+    state.fileType = 'txt';
+    state.txtPages = ['Call me Ishmael, said the sailor. ', 'To the whale he spoke of the sea.'];
     state.totalPages = 4;
-    const calls = host((args) => [{ id: (args.current as { id: string }).id, length: 40, hits: [hit(state.fullText, 0.5)] }]);
-    await runXSearch('sailor');
-    expect(calls[1]!.args.current).toEqual({ id: 'current', text: state.fullText });
+    const calls = host((args) => [{ id: (args.current as { id: string }).id, length: 40, hits: [hit(state.fullText, 0.2, [], 2)] }]);
+    await runXSearch('whale');
+    expect(calls[1]!.args.current).toEqual({ id: 'current', text: state.fullText, pageOffsets: [0, 34] });
     expect(text('xs-status')).toBe('1 result in 1 book');
     expect(text('xs-results')).toContain('p. 2');
+    (document.querySelector('.xs-hit') as HTMLElement).click();
+    expect(shownPages.at(-1)).toBe(2);
+    expect(state._hitMark).toEqual({ query: 'whale', page: 2 });
   });
 
   it("opens another book with the hit's page handed to its open, and moves through hits with the keys", async () => {
     host(() => [
-      { id: 'moby', length: 100, hits: [hit('The first whale sentence is here.', 0.1), hit('The second whale sentence is here.', 0.4)] },
+      { id: 'moby', length: 100, hits: [hit('The first whale sentence is here.', 0.1), hit('The second whale sentence is here.', 0.4, [], 81)] },
       { id: 'emma', length: 100, hits: [hit('A whale in Highbury would be news.', 0.5)] },
     ]);
     await runXSearch('whale');
@@ -84,9 +96,9 @@ describe('search across the library', () => {
     const press = (key: string) => input.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     press('ArrowDown');
     press('ArrowDown');
-    expect(document.querySelector('.xs-hit.active')?.textContent).toBe('p. 80The second whale sentence is here.');
+    expect(document.querySelector('.xs-hit.active')?.textContent).toBe('p. 81The second whale sentence is here.');
     press('Enter');
-    expect(opened).toEqual([['moby', { page: 80 }]]);
+    expect(opened).toEqual([['moby', { page: 81, mark: { query: 'whale', page: 81 } }]]);
     expect(document.getElementById('xsearch-modal')!.classList.contains('hidden')).toBe(true);
 
     openXSearch();
@@ -141,9 +153,14 @@ describe('result wording', () => {
   ])('%i hits in %i books', (hits, books, expected) => expect(resultsStatus(hits, books)).toBe(expected));
 
   it.each([
-    [0, 200, 1],
-    [0.4, 1000, 400],
-    [0.5, null, null],
-    [0.5, 0, null],
-  ])('fraction %f of %s pages is page %s', (fraction, pages, page) => expect(pageOfHit(fraction, pages)).toBe(page));
+    [0, null, 200, 1],
+    [0.4, null, 1000, 400],
+    [0.5, null, null, null],
+    [0.5, null, 0, null],
+    [0.4, 50, 100, 50],
+    [0.4, 50, null, 50],
+    [0.4, 120, 100, 100],
+  ])('fraction %f (page offsets say %s) of %s pages is page %s', (fraction, placed, pages, page) =>
+    expect(pageOfHit({ fraction, page: placed }, pages)).toBe(page),
+  );
 });

@@ -1,5 +1,6 @@
 import { byId } from '../../shell/dom';
 import { hooks } from '../hooks';
+import { searchTermOnPages } from '../hit-mark';
 import { showPagePosition, updateProgress } from '../navigation';
 import { removePdfPageViews } from '../reader-view';
 import { state } from '../state';
@@ -78,7 +79,8 @@ export async function renderPDFPage(page: number): Promise<void> {
   const [pageWords] = await Promise.all([Promise.all(shown.map(({ words }) => words)), afterPaint()]);
   if (!renderToken.isCurrent(token)) return;
   shown.forEach(({ page: n, layer }, i) => fillTextLayer(n, layer, pageWords[i] ?? null, zoom));
-  if (state._lastSearch) setTimeout(() => renderToken.isCurrent(token) && hooks.run('paintPDFSearchHighlights'), 0);
+  const term = searchTermOnPages(shown.map(({ page: n }) => n));
+  if (term) setTimeout(() => renderToken.isCurrent(token) && hooks.run('paintPDFSearchHighlights', term), 0);
   setTimeout(() => renderToken.isCurrent(token) && hooks.run('renderMarginMarks'), MARGIN_MARKS_DELAY_MS);
   setTimeout(() => renderToken.isCurrent(token) && prefetchNext(doc, page, zoom), PREFETCH_DELAY_MS);
 }

@@ -1,5 +1,6 @@
 import { byId, element, setShown } from '../../shell/dom';
 import { hooks } from '../hooks';
+import { searchTermOnPage } from '../hit-mark';
 import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../state';
 import type { TextSpan } from './core-results';
@@ -108,13 +109,14 @@ export function renderTxtPage(page: number): void {
   paintPageMarks(viewer, n);
 }
 
-/** Highlights, the active search term and margin marks, once the page has settled. */
+/** Highlights, the searched words and margin marks, once the page has settled. */
 function paintPageMarks(viewer: HTMLElement, page: number): void {
   const generation = ++renderGeneration;
   setTimeout(() => {
     if (generation !== renderGeneration) return;
     hooks.run('applyTxtHighlights', viewer, page);
-    if (state._lastSearch) hooks.run('highlightSearchInTxt', state._lastSearch);
+    const term = searchTermOnPage(page);
+    if (term) hooks.run('highlightSearchInTxt', term);
     hooks.run('renderMarginMarks');
   }, PAINT_DELAY_MS);
 }

@@ -152,6 +152,35 @@ TEST(BackupMerge, ImportingTheSameFileTwiceAddsNothingTheSecondTime) {
   EXPECT_TRUE(target.texts.search("entirely").empty());
 }
 
+TEST(BackupMerge, ABackupCarriesTheStartOfALongTextAndNeverCutsAStoredWholeTextShort) {
+  Library source;
+  source.records.put({{"id", "long"}, {"name", "long.txt"}, {"lastOpened", 1}});
+  // A character of two units straddles the cap: it is left out whole.
+  const std::string start(kMaxFullTextUnits - 1, 'a');
+  const std::string whole = start + "\U0001F600" + std::string(100'000, 'b') + " The end is in Galatz.";
+  source.texts.put("long", whole, std::nullopt, {0, 300'000});
+  const std::string text = backup_text(source);
+  EXPECT_EQ(Json::parse(text)["fullTexts"]["long"], start);
+
+  const auto pages_of = [](Library& library) {
+    const auto books = library.texts.sentence_search("end is in", {"long"}, 1);
+    return books.empty() ? std::vector<size_t>{} : books[0].page_offsets;
+  };
+  EXPECT_EQ(apply_backup(source.stores(), text).counts.full_texts, 0u) << "the start of the stored text";
+  EXPECT_EQ(source.texts.get("long"), whole);
+  EXPECT_EQ(pages_of(source), (std::vector<size_t>{0, 300'000}));
+
+  Library target;
+  target.texts.put("long", "An older, different text. The end is in Galatz.", std::nullopt, {0, 10});
+  EXPECT_EQ(apply_backup(target.stores(), text).counts.full_texts, 1u);
+  EXPECT_EQ(target.texts.get("long"), start);
+  const bool pages_dropped = target.database.with_connection([](storage::Connection& db) {
+    auto query = db.prepare("SELECT page_offsets IS NULL FROM full_texts WHERE id = 'long'");
+    return query.step() && query.column_int(0) == 1;
+  });
+  EXPECT_TRUE(pages_dropped) << "pages of the replaced text are dropped";
+}
+
 TEST(BackupMerge, AnOlderBackupSetsPositionAndStatusBackAndKeepsWhatItDoesNotCarry) {
   Library library;
   fill_library(library);

@@ -87,7 +87,7 @@ TEST_F(MigrationsTest, FreshDatabaseGetsWholeSchemaAndWal) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
   EXPECT_THAT(column_names(db, "library"),
               ElementsAre("id", "name", "title", "author", "file_type", "size", "added_at", "last_opened",
                           "last_page", "total_pages", "word_count", "cover", "folder", "subjects", "content_hash",
@@ -116,7 +116,7 @@ TEST_F(MigrationsTest, ReopeningAppliesNothingAgain) {
     LibraryDatabase second(db_file());
     open_now(second);
   }
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
   EXPECT_EQ(applied_times(db), times_before);
 }
 
@@ -131,7 +131,7 @@ TEST_F(MigrationsTest, DatabaseAtVersionOneIsBroughtUpToDateKeepingItsRows) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
   auto row = db.prepare("SELECT name, last_page, read_status, custom_cover FROM library WHERE id = 'kept'");
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.column_text(0), "Kept.pdf");
@@ -219,7 +219,7 @@ TEST_F(MigrationsTest, FailedOpenIsTriedAgainOnNextUse) {
   std::filesystem::remove(config);
   EXPECT_NO_THROW(open_now(database));
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
 }
 
 }  // namespace

@@ -174,6 +174,48 @@ TEST_F(SentenceSearchStoreTest, HitInACutTextIsPlacedByTheWholeLength) {
   EXPECT_EQ(texts_.sentence_search("albatross", {"short"}, 15).at(0).length, 38u) << "own length by default";
 }
 
+TEST_F(SentenceSearchStoreTest, AWordInTheLastTenthOfALongTextIsFoundOnItsPage) {
+  // 1,000,000 characters in pages of 10,000; the only hit is at 950,000.
+  const std::string page_text = repeat("abcdefghi ", 999) + "abcdefgh. ";
+  std::string text;
+  std::vector<size_t> offsets;
+  for (int page = 0; page < 100; ++page) {
+    offsets.push_back(text.size());
+    text += page == 95 ? "A lonely albatross flew." + page_text.substr(24) : page_text;
+  }
+  ASSERT_EQ(text.size(), 1'000'000u);
+  texts_.put("long", text, std::nullopt, offsets);
+  EXPECT_EQ(texts_.get("long")->size(), text.size()) << "stored whole";
+
+  auto books = texts_.sentence_search("albatross", {"long"}, 15);
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_EQ(books[0].length, 1'000'000u);
+  ASSERT_EQ(books[0].hits.size(), 1u);
+  EXPECT_EQ(books[0].hits[0].position, 950'000u);
+  EXPECT_EQ(page_of_position(books[0].page_offsets, books[0].hits[0].position), 96u);
+
+  // Stored again with other pages: the pages follow, the text stays found.
+  offsets.resize(50);
+  texts_.put("long", text, std::nullopt, offsets);
+  books = texts_.sentence_search("albatross", {"long"}, 15);
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_EQ(books[0].page_offsets, offsets);
+  EXPECT_EQ(texts_.search("albatross").size(), 1u) << "word index intact";
+  texts_.put("long", "Now only a short text without pages is here.");
+  EXPECT_TRUE(texts_.sentence_search("albatross", {"long"}, 15).empty());
+  EXPECT_TRUE(texts_.search("albatross").empty());
+  EXPECT_TRUE(texts_.sentence_search("short text", {"long"}, 15).at(0).page_offsets.empty());
+}
+
+TEST(PageOfPosition, LastPageStartingAtOrBeforeThePosition) {
+  const std::vector<size_t> offsets = {0, 100, 100, 250};
+  for (const auto& [position, page] : std::vector<std::pair<size_t, size_t>>{
+           {0, 1}, {99, 1}, {100, 3}, {249, 3}, {250, 4}, {9999, 4}}) {
+    EXPECT_EQ(page_of_position(offsets, position), page) << position;
+  }
+  EXPECT_EQ(page_of_position({40, 80}, 10), 1u) << "before the first page start";
+}
+
 TEST_F(SentenceSearchStoreTest, DamagedTextWithoutStoredLengthIsRepairedAndCounted) {
   // Written by another program: a stray byte, and no length beside the text.
   database_.with_connection([](Connection& db) {

@@ -106,6 +106,26 @@ TEST_F(StorageCommandsTest, FullTextCommands) {
   EXPECT_EQ(call("ft_search", {{"query", "ishmael"}}), Json::array());
 }
 
+TEST_F(StorageCommandsTest, SentenceSearchPlacesHitsOnTheirPagesWhereTheBookHasThem) {
+  const std::string text = "The first page says nothing of interest. The second page tells of Galatz at last.";
+  const size_t second_page = text.find("The second");
+  // This page break parts the sentence from its match: the match's page counts.
+  call("ft_put", {{"id", "paged"}, {"text", text}, {"pageOffsets", {0, text.find("of Galatz")}}});
+  call("ft_put", {{"id", "flat"}, {"text", text}});
+  const Json current = {{"id", "current"}, {"text", text}, {"pageOffsets", {0, second_page}}};
+  const Json books = call("ft_sentence_search", {{"query", "galatz"}, {"ids", {"paged", "flat"}}, {"current", current}});
+  ASSERT_EQ(books.size(), 3u);
+  for (const auto& [id, page] : std::vector<std::pair<std::string, Json>>{{"current", 2}, {"paged", 2}, {"flat", nullptr}}) {
+    const auto book = std::ranges::find_if(books, [&](const Json& b) { return b.at("id") == id; });
+    ASSERT_NE(book, books.end()) << id;
+    EXPECT_EQ(book->at("hits").at(0).at("page"), page) << id;
+  }
+
+  for (const Json& bad : {Json{5, 3}, Json{-1}, Json{"0"}, Json("0,5")}) {
+    EXPECT_THROW(call("ft_put", {{"id", "paged"}, {"text", text}, {"pageOffsets", bad}}), shell::CommandError) << bad;
+  }
+}
+
 TEST_F(StorageCommandsTest, ContentHashOfABlob) {
   EXPECT_EQ(call("content_hash", {{"blobId", blob("abc")}}), "bbb59da3af939f7a");
   EXPECT_TRUE(call("content_hash", {{"blobId", blob("")}}).is_null());
