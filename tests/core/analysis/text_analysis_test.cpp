@@ -84,6 +84,11 @@ TEST(TextAnalysis, WholeTextRunMeasuresPastTheSampleAndReportsItsStages) {
   EXPECT_FALSE(whole->sampled);
   EXPECT_EQ(whole->totalTokens, countTokens(text));
   EXPECT_EQ(whole->sentences, 1200);
+  // The whole text's type-token ratio counts all of it: 11 distinct lemmas in
+  // 8,600, where the sample's first 2,000 lemmas hold 7.
+  EXPECT_EQ(whole->uniqueWords, 11u);
+  EXPECT_DOUBLE_EQ(whole->ttr, 0.001);
+  EXPECT_GT(sample->ttr, 0.003);
   ASSERT_FALSE(whole->entities.empty());
   EXPECT_EQ(whole->entities[0].name, "Gregor");
   EXPECT_EQ(whole->entities[0].count, 200);
