@@ -141,12 +141,11 @@ const GumboAttribute* find_attribute(const GumboElement& element, const char* na
 // reader sees a new line, so the text gets one too.
 bool parts_lines(std::string_view name) {
   static const std::unordered_set<std::string_view> names = {
-      "address", "article", "aside",  "blockquote", "body",  "br",     "caption", "center", "dd",
-      "details", "dialog",  "dir",    "div",        "dl",    "dt",     "fieldset", "figcaption", "figure",
-      "footer",  "form",    "h1",     "h2",         "h3",    "h4",     "h5",      "h6",     "header",
-      "hgroup",  "hr",      "legend", "li",         "listing", "main", "menu",    "nav",    "ol",
-      "p",       "pre",     "section", "summary",   "table", "tbody",  "td",      "tfoot",  "th",
-      "thead",   "tr",      "ul",     "xmp"};
+      "address", "article", "aside",  "blockquote", "br",     "caption", "center", "dd",     "details",
+      "div",     "dl",      "dt",     "figcaption", "figure", "footer",  "h1",     "h2",     "h3",
+      "h4",      "h5",      "h6",     "header",     "hgroup", "hr",      "li",     "main",   "nav",
+      "ol",      "p",       "pre",    "section",    "summary", "table",  "tbody",  "td",     "tfoot",
+      "th",      "thead",   "tr",     "ul"};
   return names.contains(name);
 }
 
@@ -185,9 +184,6 @@ class Sanitizer {
       }
       if (node->type != GUMBO_NODE_ELEMENT) continue;  // comments, templates
       Frame frame{&node->v.element.children, 0, {}, 0, 0};
-      frame.parts_lines = node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML &&
-                          parts_lines(element_name(node->v.element));
-      if (frame.parts_lines) end_text_line();
       const Action action = open_element(node->v.element, frame);
       if (action == Action::Drop) continue;
       if (action == Action::Keep && frame.close.empty()) continue;  // void element, already complete
@@ -204,7 +200,7 @@ class Sanitizer {
     int heading_level;
     size_t heading_text_start;
     bool svg = false;
-    bool parts_lines = false;  // a block: its end starts a new line of text
+    bool parts_lines = false;  // a kept block: where it ends, the line of text ends
   };
 
   // Text read on from two blocks must not run together ("one" "two" ->
@@ -248,6 +244,10 @@ class Sanitizer {
     // written nested, the page's parser would close the outer one at it.
     if (heading && open_headings_ > 0) return Action::Unwrap;
     close_elements_implied_by(name);
+    if (parts_lines(name)) {
+      end_text_line();
+      frame.parts_lines = true;
+    }
     begin_tag(name);
     write_html_attributes(element, name);
     end_tag(name, frame);
@@ -400,6 +400,7 @@ class Sanitizer {
       r_.headings.push_back({frame.heading_level, r_.text.substr(frame.heading_text_start)});
       frame.heading_level = 0;
     }
+    if (frame.parts_lines) end_text_line();
   }
 
   // Unwrapping an element (MathML, <marquee>, <button>) or dropping one can
@@ -422,7 +423,6 @@ class Sanitizer {
 
   void pop_frame() {
     close_frame(frames_.size() - 1);
-    if (frames_.back().parts_lines) end_text_line();
     open_elements_.pop();
     frames_.pop_back();
   }

@@ -182,7 +182,8 @@ TEST(TextAnalysis, BadInputFinishesWithZeroCounts) {
     for (const WordEntry& w : r->rankedWords) EXPECT_FALSE(w.lemma.empty());
   }
   const auto digits = analyzeText(inputs[1], {});
-  EXPECT_EQ(digits->totalTokens, inputs[1].size() / 25);  // each "--" is a token: not a digit run
+  EXPECT_EQ(digits->totalTokens, 0u);  // numbers and dashes are no words
+  EXPECT_EQ(digits->sentences, 1);
   const auto foreign = analyzeText(inputs[2], {});
   EXPECT_EQ(foreign->totalTokens, 0u);
   EXPECT_EQ(foreign->uniqueWords, 0u);
