@@ -141,7 +141,7 @@ TEST(ChapterDetection, GutenbergStyleTextListsItsRealHeadingsAtTheirOwnPages) {
     EXPECT_LE(page.start, starts[i - 1]) << titles[i];
     EXPECT_LT(starts[i - 1], page.end) << titles[i];
   }
-  EXPECT_EQ(entries[0].page, 1);
+  EXPECT_EQ(entries[0].page, 2);  // the title lines before it are a page of their own
   EXPECT_GT(entries.back().page, entries[1].page + 2);
 }
 
