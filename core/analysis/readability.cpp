@@ -1,5 +1,8 @@
 #include "analysis/readability.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 
 #include "analysis/js_string.hpp"
@@ -10,15 +13,27 @@ namespace {
 constexpr size_t kSyllableTokenCap = 3000;
 }
 
+namespace {
+
+bool isLetter(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  return U16_IS_SURROGATE(c) || u_isalpha(c);
+}
+
+}  // namespace
+
 int countSentences(std::u16string_view text) {
-  int runs = 0;
-  bool inRun = false;
+  int sentences = 0;
+  bool wordSinceEnd = false;
   for (char16_t c : text) {
-    const bool terminator = c == u'.' || c == u'!' || c == u'?';
-    if (terminator && !inRun) ++runs;
-    inRun = terminator;
+    if (c == u'.' || c == u'!' || c == u'?') {
+      if (wordSinceEnd) ++sentences;
+      wordSinceEnd = false;
+    } else if (isLetter(c)) {
+      wordSinceEnd = true;
+    }
   }
-  return std::max(runs, 1);
+  return std::max(sentences, 1);
 }
 
 long estimateSyllables(const std::vector<std::string>& tokens) {

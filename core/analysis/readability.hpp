@@ -5,7 +5,9 @@
 
 namespace pelio::analysis {
 
-// Runs of ".", "!" and "?" in the text; at least 1.
+// Runs of ".", "!" and "?" that close a stretch holding a letter; at least
+// 1. Dot leaders (". . . . 12") and stray dots after numbers or other dots
+// end no sentence.
 int countSentences(std::u16string_view text);
 
 // Syllables of the tokens: summed over the first 3,000 and, for a longer

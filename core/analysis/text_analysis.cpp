@@ -85,8 +85,11 @@ std::vector<SentimentPoint> sentimentArc(std::u16string_view fullText, const std
   return buildSentimentArc({chapters.begin(), chapters.begin() + static_cast<long>(n)});
 }
 
+// The sample's type-token ratio is taken over its first 2,000 lemmas, the
+// whole text's over all of its lemmas: the ratio falls as a text grows, so a
+// whole-book figure must count the whole book.
 void measureSample(AnalysisResult& r, std::u16string_view sample, const std::vector<std::string>& tokens,
-                   const std::vector<std::string>& lemmas) {
+                   const std::vector<std::string>& lemmas, size_t ttrLemmaCap) {
   r.totalTokens = tokens.size();
   r.uniqueWords = std::unordered_set<std::string_view>(lemmas.begin(), lemmas.end()).size();
   r.rankedWords = rankWords(tokens, lemmas);
@@ -96,7 +99,7 @@ void measureSample(AnalysisResult& r, std::u16string_view sample, const std::vec
       std::count_if(r.rankedWords.begin(), r.rankedWords.end(), [](const WordEntry& e) { return e.count == 1; }));
   r.sentences = countSentences(sample);
   r.avgSentLen = static_cast<long>(js::mathRound(static_cast<double>(r.totalTokens) / r.sentences));
-  r.ttr = js::roundTo(typeTokenRatio(lemmas, kTtrLemmaCap), 3);
+  r.ttr = js::roundTo(typeTokenRatio(lemmas, ttrLemmaCap), 3);
   r.ld = js::roundTo(lexicalDensity(tokens), 3);
   const Readability figures = measureReadability(tokens.size(), r.sentences, estimateSyllables(tokens));
   r.fkGrade = figures.fkGrade;
@@ -119,7 +122,7 @@ std::optional<AnalysisResult> analyzeText(std::u16string_view fullText, const st
   r.mostlyNonLatin = mostlyNonLatin(sample);
   const auto tokens = tokenize(sample);
   const auto lemmas = lemmatizeAll(tokens);
-  measureSample(r, sample, tokens, lemmas);
+  measureSample(r, sample, tokens, lemmas, options.wholeText ? lemmas.size() : kTtrLemmaCap);
   stages.done();
 
   const auto measured = chaptersWithText(chapters);

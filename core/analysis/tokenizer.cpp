@@ -12,19 +12,32 @@ bool isTokenChar(char16_t c) {
          c == u'\u2019';
 }
 
+char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// A word holds at least one letter: pieces of digits, hyphens and
+// apostrophes only ("--", "1-2", "'") are numbers or punctuation.
 bool keepsToken(std::u16string_view piece) {
   if (piece.size() < 2) return false;
   for (char16_t c : piece)
-    if (c < u'0' || c > u'9') return true;
+    if (asciiLower(c) >= u'a' && asciiLower(c) <= u'z') return true;
   return false;
 }
-
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 bool isAscii(std::u16string_view text) {
   for (char16_t c : text)
     if (c >= 0x80) return false;
   return true;
+}
+
+// Two or more hyphens in a row stand for a dash ("word--word"), which
+// parts words where a single hyphen joins them.
+bool isInDash(std::u16string_view text, size_t i) {
+  if (text[i] != u'-') return false;
+  return (i + 1 < text.size() && text[i + 1] == u'-') || (i > 0 && text[i - 1] == u'-');
+}
+
+bool isInWord(std::u16string_view lower, size_t i) {
+  return isTokenChar(asciiLower(lower[i])) && !isInDash(lower, i);
 }
 
 // Calls `emit(start, end)` for every kept token of `lower`, a text already
@@ -33,9 +46,9 @@ template <typename Emit>
 void forEachPiece(std::u16string_view lower, Emit&& emit) {
   size_t i = 0;
   while (i < lower.size()) {
-    while (i < lower.size() && !isTokenChar(asciiLower(lower[i]))) ++i;
+    while (i < lower.size() && !isInWord(lower, i)) ++i;
     const size_t start = i;
-    while (i < lower.size() && isTokenChar(asciiLower(lower[i]))) ++i;
+    while (i < lower.size() && isInWord(lower, i)) ++i;
     if (i > start && keepsToken(lower.substr(start, i - start))) emit(start, i);
   }
 }

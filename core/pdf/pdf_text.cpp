@@ -20,15 +20,17 @@ struct PageCookieArgs {
   const std::atomic<bool>* closed;
 };
 
-// The plain text of one page as MuPDF lays it out (default options), read
-// under a cookie that stops it at the time limit or when the document closes.
+// The plain text of one page as MuPDF lays it out, with words broken by a
+// hyphen at a line end joined again (so "manip-" and "ulation" read as one
+// word), read under a cookie that stops it at the time limit or when the
+// document closes.
 std::string page_plain_text(fz_context* ctx, fz_document* doc, int index, const PageCookieArgs& limits) {
   fz_page* raw_page = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_page = fz_load_page(ctx, doc, index); });
   PageHandle page(ctx, raw_page);
   PageCookie cookie(limits.limit, limits.closed);
   StextPageHandle text =
-      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), 0, cookie.get()); });
+      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), FZ_STEXT_DEHYPHENATE, cookie.get()); });
   fz_buffer* raw_buffer = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_buffer = fz_new_buffer_from_stext_page(ctx, text.get()); });
   BufferHandle buffer(ctx, raw_buffer);

@@ -1,5 +1,8 @@
 #include "text/chapter_detection.hpp"
 
+#include <algorithm>
+
+#include "text/gutenberg_text.hpp"
 #include "text/js_text.hpp"
 #include "util/utf.hpp"
 
@@ -116,6 +119,91 @@ std::string heading_title(std::u16string_view matched) {
   return util::utf16_to_utf8(cut_units(trim_js(matched), kChapterTitleUnits));
 }
 
+// A heading's words as compared with another's: lower case, single blanks,
+// without a closing full stop or colon ("CHAPTER I." = "Chapter I").
+std::u16string heading_key(std::u16string_view heading) {
+  std::u16string key;
+  for (char16_t c : trim_js(heading)) {
+    if (is_js_space(c)) {
+      if (!key.empty() && key.back() != u' ') key += u' ';
+    } else {
+      key += ascii_lower(c);
+    }
+  }
+  while (!key.empty() && (key.back() == u'.' || key.back() == u':' || key.back() == u' ')) key.pop_back();
+  return key;
+}
+
+size_t count_words_in(std::u16string_view text) {
+  size_t words = 0;
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && is_js_space(text[i])) ++i;
+    if (i == text.size()) break;
+    ++words;
+    while (i < text.size() && !is_js_space(text[i])) ++i;
+  }
+  return words;
+}
+
+bool is_blank_between(std::u16string_view text, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (!is_js_space(text[i])) return false;
+  return true;
+}
+
+// A book's own contents list ("CHAPTER I … Page 1", "CHAPTER II …") names
+// the headings that come later. A heading followed by only a few words and
+// found again further on is such an entry, not the start of a chapter.
+constexpr size_t kListingEntryWords = 30;
+
+std::vector<TextSpan> without_listed_headings(std::u16string_view text, const std::vector<TextSpan>& matches,
+                                              size_t body_end) {
+  std::vector<std::u16string> keys;
+  keys.reserve(matches.size());
+  for (const TextSpan& m : matches) keys.push_back(heading_key(text.substr(m.start, m.end - m.start)));
+  std::vector<TextSpan> kept;
+  for (size_t i = 0; i < matches.size(); ++i) {
+    const size_t next = i + 1 < matches.size() ? matches[i + 1].start : body_end;
+    const bool short_entry = count_words_in(text.substr(matches[i].end, next - matches[i].end)) < kListingEntryWords;
+    const bool named_again = std::find(keys.begin() + static_cast<long>(i) + 1, keys.end(), keys[i]) != keys.end();
+    if (!(short_entry && named_again)) kept.push_back(matches[i]);
+  }
+  return kept;
+}
+
+bool is_keyword_heading(std::u16string_view heading) {
+  const std::u16string key = heading_key(heading);
+  return is_ascii_digit(key.empty() ? u' ' : key[0]) || key.starts_with(u"chapter ") || key.starts_with(u"part ") ||
+         key.starts_with(u"section ");
+}
+
+// Headings with nothing but white space between them ("DRACULA",
+// "CHAPTER I", "JONATHAN HARKER'S JOURNAL") open one chapter together. It
+// starts at the first and is named by the first chapter, part or section
+// heading among them, else by the first.
+struct HeadingGroup {
+  size_t start = 0;
+  TextSpan title;
+};
+
+std::vector<HeadingGroup> group_headings(std::u16string_view text, const std::vector<TextSpan>& headings) {
+  std::vector<HeadingGroup> groups;
+  bool named_by_keyword = false;
+  size_t last_end = 0;
+  for (const TextSpan& h : headings) {
+    const bool keyword = is_keyword_heading(text.substr(h.start, h.end - h.start));
+    if (!groups.empty() && is_blank_between(text, last_end, h.start)) {
+      if (keyword && !named_by_keyword) groups.back().title = h;
+      named_by_keyword = named_by_keyword || keyword;
+    } else {
+      groups.push_back({h.start, h});
+      named_by_keyword = keyword;
+    }
+    last_end = h.end;
+  }
+  return groups;
+}
+
 }  // namespace
 
 std::vector<TextSpan> find_heading_matches(std::u16string_view text) {
@@ -166,17 +254,27 @@ std::vector<Chapter> word_sections(std::u16string_view text, size_t words_per_se
   return sections;
 }
 
-std::vector<Chapter> detect_chapters(std::u16string_view text) {
-  const std::vector<TextSpan> matches = find_heading_matches(text);
-  if (matches.size() < 2) return word_sections(text);
+std::vector<Chapter> heading_chapters(std::u16string_view text) {
+  const TextSpan body = gutenberg_body(text);
+  std::vector<TextSpan> matches;
+  for (const TextSpan& m : find_heading_matches(text))
+    if (m.start >= body.start && m.end <= body.end) matches.push_back(m);
+  if (matches.size() < 2) return {};
+  const std::vector<HeadingGroup> groups = group_headings(text, without_listed_headings(text, matches, body.end));
+  if (groups.size() < 2) return {};
   std::vector<Chapter> chapters;
-  chapters.reserve(matches.size());
-  for (size_t i = 0; i < matches.size(); ++i) {
-    const size_t end = i + 1 < matches.size() ? matches[i + 1].start : text.size();
-    const auto& m = matches[i];
-    chapters.push_back({heading_title(text.substr(m.start, m.end - m.start)), m.start, end, std::nullopt});
+  chapters.reserve(groups.size());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const size_t end = i + 1 < groups.size() ? groups[i + 1].start : body.end;
+    chapters.push_back({heading_title(text.substr(groups[i].title.start, groups[i].title.end - groups[i].title.start)),
+                        groups[i].start, end, std::nullopt});
   }
   return chapters;
+}
+
+std::vector<Chapter> detect_chapters(std::u16string_view text) {
+  std::vector<Chapter> chapters = heading_chapters(text);
+  return chapters.empty() ? word_sections(text) : chapters;
 }
 
 }  // namespace pelio::text

@@ -34,7 +34,16 @@ std::vector<TextSpan> find_heading_matches(std::u16string_view text);
 // One chapter per 3000 words, titled "Section N".
 std::vector<Chapter> word_sections(std::u16string_view text, size_t words_per_section = kWordsPerSection);
 
-// Chapters from heading lines when there are at least two, else word sections.
+// Chapters from heading lines, when there are at least two. Only headings
+// of the book itself count (inside a Project Gutenberg text's start and end
+// lines); a heading of the book's own contents list (a few words, named
+// again later) starts no chapter; headings with only white space between
+// them start one chapter together, named by its chapter, part or section
+// heading. Each chapter runs to the next (the last to the end of the book).
+// Empty when fewer than two headings are found.
+std::vector<Chapter> heading_chapters(std::u16string_view text);
+
+// Heading chapters, else word sections.
 std::vector<Chapter> detect_chapters(std::u16string_view text);
 
 }  // namespace pelio::text

@@ -137,6 +137,18 @@ const GumboAttribute* find_attribute(const GumboElement& element, const char* na
   return gumbo_get_attribute(&element.attributes, name);
 }
 
+// Elements that stand as blocks of their own: where one begins or ends, the
+// reader sees a new line, so the text gets one too.
+bool parts_lines(std::string_view name) {
+  static const std::unordered_set<std::string_view> names = {
+      "address", "article", "aside",  "blockquote", "br",     "caption", "center", "dd",     "details",
+      "div",     "dl",      "dt",     "figcaption", "figure", "footer",  "h1",     "h2",     "h3",
+      "h4",      "h5",      "h6",     "header",     "hgroup", "hr",      "li",     "main",   "nav",
+      "ol",      "p",       "pre",    "section",    "summary", "table",  "tbody",  "td",     "tfoot",
+      "th",      "thead",   "tr",     "ul"};
+  return names.contains(name);
+}
+
 bool is_void(std::string_view name) {
   return name == "br" || name == "hr" || name == "img" || name == "col" || name == "wbr" || name == "input";
 }
@@ -167,7 +179,7 @@ class Sanitizer {
         // text needs a second to survive the page's own parse.
         if (r_.html.size() == pre_content_start_ && shown.starts_with('\n')) r_.html += '\n';
         append_html_escaped(r_.html, shown, false);
-        r_.text += text;
+        append_text(text);
         continue;
       }
       if (node->type != GUMBO_NODE_ELEMENT) continue;  // comments, templates
@@ -188,7 +200,28 @@ class Sanitizer {
     int heading_level;
     size_t heading_text_start;
     bool svg = false;
+    bool parts_lines = false;  // a kept block: where it ends, the line of text ends
   };
+
+  // Text read on from two blocks must not run together ("one" "two" ->
+  // "onetwo"): at a block boundary the line of text ends. The line break is
+  // written before the next visible text, unless the document's own white
+  // space brings one first, so markup laid out on lines gains nothing.
+  void end_text_line() { line_break_due_ = !r_.text.empty() && r_.text.back() != '\n'; }
+
+  void write_due_line_break() {
+    if (line_break_due_) r_.text += '\n';
+    line_break_due_ = false;
+  }
+
+  void append_text(std::string_view text) {
+    if (line_break_due_) {
+      const size_t visible = text.find_first_not_of(" \t\n\f\r");
+      if (text.substr(0, visible).find_first_of("\n\r") != std::string_view::npos) line_break_due_ = false;
+      else if (visible != std::string_view::npos) write_due_line_break();
+    }
+    r_.text += text;
+  }
 
   Action open_element(const GumboElement& element, Frame& frame) {
     const std::string name = element_name(element);
@@ -211,10 +244,15 @@ class Sanitizer {
     // written nested, the page's parser would close the outer one at it.
     if (heading && open_headings_ > 0) return Action::Unwrap;
     close_elements_implied_by(name);
+    if (parts_lines(name)) {
+      end_text_line();
+      frame.parts_lines = true;
+    }
     begin_tag(name);
     write_html_attributes(element, name);
     end_tag(name, frame);
     if (heading) {
+      write_due_line_break();
       ++open_headings_;
       frame.heading_level = name[1] - '0';
       frame.heading_text_start = r_.text.size();
@@ -362,6 +400,7 @@ class Sanitizer {
       r_.headings.push_back({frame.heading_level, r_.text.substr(frame.heading_text_start)});
       frame.heading_level = 0;
     }
+    if (frame.parts_lines) end_text_line();
   }
 
   // Unwrapping an element (MathML, <marquee>, <button>) or dropping one can
@@ -397,6 +436,7 @@ class Sanitizer {
   int open_svg_elements_ = 0;
   size_t pre_content_start_ = std::string::npos;
   size_t block_start_ = 0;
+  bool line_break_due_ = false;
 };
 
 const GumboNode* find_element(const GumboNode* root, GumboTag tag) {

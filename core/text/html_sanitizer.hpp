@@ -15,7 +15,10 @@ struct HtmlHeading {
 
 struct SanitizedHtml {
   std::string html;                  // the body's content, re-serialised
-  std::string text;                  // text content of what was kept, in document order
+  // Text content of what was kept, in document order, with a line break
+  // where a block (paragraph, heading, list item, cell, line break …)
+  // begins or ends and the text has none.
+  std::string text;
   std::optional<std::string> title;  // trimmed text of the first <title>, when not empty
   // Byte ranges in `html` of each top-level element, in order.
   std::vector<std::pair<size_t, size_t>> blocks;

@@ -11,9 +11,9 @@ namespace pelio::text {
 
 // Everything a plain text needs before its first page can be shown.
 struct PlainTextLayout {
-  std::optional<std::string> title;  // from the first line, when it looks like one
+  std::optional<std::string> title;  // from a "Title:" header line, else the first line when it looks like one
   std::vector<Chapter> chapters;
-  std::vector<TextSpan> pages;       // 600-word pages
+  std::vector<TextSpan> pages;       // 600-word pages; a heading chapter starts a new one
 };
 
 // The first non-blank line, trimmed, when it is 3 to 99 characters long and

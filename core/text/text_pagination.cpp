@@ -28,6 +28,24 @@ std::vector<TextSpan> paginate_words(std::u16string_view text, size_t words_per_
   return pages;
 }
 
+std::vector<TextSpan> paginate_words_from(std::u16string_view text, const std::vector<size_t>& breaks,
+                                          size_t words_per_page) {
+  std::vector<TextSpan> pages;
+  size_t start = 0;
+  const auto cut_at = [&](size_t cut) {
+    if (cut <= start || cut > text.size()) return;
+    const std::u16string_view part = text.substr(start, cut - start);
+    if (std::all_of(part.begin(), part.end(), is_js_space)) return;  // white space joins what follows
+    for (const TextSpan& page : paginate_words(part, words_per_page)) pages.push_back({start + page.start, start + page.end});
+    start = cut;
+  };
+  for (size_t cut : breaks) cut_at(cut);
+  cut_at(text.size());
+  if (pages.empty()) return {{0, text.size()}};
+  pages.back().end = text.size();
+  return pages;
+}
+
 std::vector<TextSpan> paginate_blocks(const std::vector<TextSpan>& blocks, size_t length, size_t blocks_per_page) {
   if (blocks.empty()) return {{0, length}};
   std::vector<TextSpan> pages;

@@ -16,6 +16,12 @@ inline constexpr size_t kBlocksPerPage = 8;
 // only is dropped; a text without words is one page.
 std::vector<TextSpan> paginate_words(std::u16string_view text, size_t words_per_page = kWordsPerPage);
 
+// As paginate_words, but a page also ends at each of `breaks` (ascending
+// offsets), so that each starts a page of its own; white space alone before
+// a break joins the page that follows it.
+std::vector<TextSpan> paginate_words_from(std::u16string_view text, const std::vector<size_t>& breaks,
+                                          size_t words_per_page = kWordsPerPage);
+
 // Groups consecutive top-level blocks (spans of an HTML text `length` units
 // long) into pages of `blocks_per_page`; without blocks, one page holds it all.
 std::vector<TextSpan> paginate_blocks(const std::vector<TextSpan>& blocks, size_t length,

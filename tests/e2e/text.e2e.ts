@@ -174,7 +174,8 @@ const TOC_PLACEHOLDER = 'Open a book to see the table of contents';
 
 describe('text documents', () => {
   it('opens a plain text with its title, chapters and pages, and turns pages', async () => {
-    const book = `The Lighthouse Keeper\n\nchapter one The Lamp\n\n${prose(700)}\n\nchapter two The Storm\n\n${prose(700)}\n`;
+    // The title line is a page of its own: each chapter starts a page.
+    const book = `The Lighthouse Keeper\n\nchapter one The Lamp\n\n${prose(500)}\n\nchapter two The Storm\n\n${prose(500)}\n`;
     await openFile('lighthouse.txt', book, async (browser) => {
       await waitShown(browser, '.txt-nav');
       expect(await text(browser, '#book-title')).toBe('The Lighthouse Keeper');
@@ -183,8 +184,8 @@ describe('text documents', () => {
       expect(await navLabel(browser)).toBe('Page 1 of 3');
       expect(await browser.$('button=← Previous').isEnabled()).toBe(false);
       expect(await tocEntries(browser)).toEqual([
-        ['chapter one The Lamp', '1'],
-        ['chapter two The Storm', '2'],
+        ['chapter one The Lamp', '2'],
+        ['chapter two The Storm', '3'],
       ]);
 
       await browser.$('button=Next →').click();
@@ -201,10 +202,10 @@ describe('text documents', () => {
       expect(page3.length).toBeGreaterThan(100);
       expect(book.replace(/\s+/g, '').endsWith(page3)).toBe(true);
 
-      // A contents entry shows the page that holds its chapter.
-      await (await browser.$$('#toc-list .toc-item'))[1]!.click();
+      // A contents entry shows its chapter's page, the heading on top.
+      await (await browser.$$('#toc-list .toc-item'))[0]!.click();
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 3');
-      expect(await text(browser, '#txt-viewer .txt-page-content')).toContain('chapter two The Storm');
+      expect(await text(browser, '#txt-viewer .txt-page-content p')).toBe('chapter one The Lamp');
 
       // Dark: the page is drawn again in the dark palette, still on page 2.
       const colours = () =>
@@ -244,7 +245,7 @@ describe('text documents', () => {
         const page = entries[i + 1]![1];
         await (await browser.$$('#toc-list .toc-item'))[i + 1]!.click();
         await browser.waitUntil(async () => (await navLabel(browser)) === `Page ${page} of ${total}`);
-        expect(await text(browser, '#txt-viewer .txt-page-content')).toContain(heading);
+        expect(await text(browser, '#txt-viewer .txt-page-content p')).toBe(heading);
       }
 
       // Fifty clicks on "Next page" near the end stop on the last page.

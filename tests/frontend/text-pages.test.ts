@@ -52,6 +52,39 @@ describe('plain text page content', () => {
   });
 });
 
+describe('underscored words as emphasis', () => {
+  /** The page's paragraphs, emphasis written back as *…* and line breaks as "/". */
+  const shown = (text: string, joinLines = false) => {
+    const holder = document.createElement('div');
+    holder.append(txtPageContent(text, joinLines));
+    return [...holder.children].map((p) =>
+      [...p.childNodes]
+        .map((node) => {
+          if (node.nodeName === 'EM') return `*${[...node.childNodes].map((n) => (n.nodeName === 'BR' ? '/' : n.textContent)).join('')}*`;
+          return node.nodeName === 'BR' ? '/' : node.textContent;
+        })
+        .join(''),
+    );
+  };
+
+  it.each([
+    ['a marked word', 'He wrote _Mem._, then slept.', ['He wrote *Mem.*, then slept.']],
+    ['a date line', '_3 May. Bistritz._--Left Munich', ['*3 May. Bistritz.*--Left Munich']],
+    ['several on a line', '_one_ and _two_', ['*one* and *two*']],
+    ['across a line break', 'the _whole\nphrase_ here', ['the *whole/phrase* here']],
+    ['not across paragraphs', '_open\n\nclose_', ['_open', 'close_']],
+    ['inside words it stays', 'snake_case and __init__ and a_b_c', ['snake_case and __init__ and a_b_c']],
+    ['a lone underscore stays', 'Fill in: ____ or _ here', ['Fill in: ____ or _ here']],
+    ['no blank inside the marks', '_ spaced _ words', ['_ spaced _ words']],
+  ])('%s', (_case, text, expected) => {
+    expect(shown(text)).toEqual(expected);
+  });
+
+  it('joins the lines of an emphasised run when lines are joined', () => {
+    expect(shown('the _whole\nphrase_ here', true)).toEqual(['the *whole phrase* here']);
+  });
+});
+
 describe('renderTxtPage', () => {
   const three = cut('one one|two two|three');
 

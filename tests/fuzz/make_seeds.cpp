@@ -103,6 +103,14 @@ const Seeds kHtml = {
     "<title> T </title><h2 id='h'>Head</h2><pre>  keep  </pre><noscript><p>n</p></noscript><template>t</template>",
 };
 
+const Seeds kPlainText = {
+    "The Project Gutenberg eBook of Test\r\n\r\nTitle: Test\r\n       A Subtitle\r\n\r\n"
+    "*** START OF THE PROJECT GUTENBERG EBOOK TEST ***\r\n\r\nCONTENTS\r\n\r\nCHAPTER I\r\n\r\nOne  1\r\n\r\n"
+    "CHAPTER II\r\n\r\nTwo  2\r\n\r\nTEST\r\n\r\nCHAPTER I\r\n\r\nTHE START\r\n\r\n_Some_ text.\r\n\r\n"
+    "CHAPTER II\r\n\r\nMore text.\r\n\r\n*** END OF THE PROJECT GUTENBERG EBOOK TEST ***\r\n\r\nSection 1. Terms\r\n",
+    "part one\n\n1. Introduction\n\nSection 2 x\n\nABCDE FGH\n",
+};
+
 const Seeds kMarkdown = {
     "# Title\n\nSome *em* and **strong** and `code` and ~~gone~~.\n\n- [ ] task\n- [x] done\n\n1. one\n2. two\n",
     "| a | b |\n|---|:-:|\n| 1 | 2 |\n\n> quote\n\n```cpp\nint x;\n```\n\n[link](javascript:alert(1)) <https://example.org>\n",
@@ -279,6 +287,7 @@ int main(int argc, char** argv) {
       {"content_text", kContentText},
       {"docx", docx_files()},
       {"markdown", kMarkdown},
+      {"plain_text", kPlainText},
       {"html_sanitizer", kHtml},
       {"zip_archive", zip_files()},
       {"settings_file", kSettings},

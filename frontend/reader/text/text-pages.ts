@@ -5,6 +5,7 @@ import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../state';
 import type { TextSpan } from './core-results';
 import { applyReadingTypography } from './typography';
+import { underscoreRuns } from './underscore-emphasis';
 import { joinWrappedLinesOn } from '../appearance/line-joining';
 import './text.css';
 
@@ -35,22 +36,38 @@ export function paginateTxt(text: string, spans: TextSpan[], html?: string | nul
 const CRLF_OR_CR = /\r\n?/g;
 const PARAGRAPH_BREAK = /\n{2,}/;
 
+/** Appends text whose single line breaks become line break elements, or spaces when `joinLines` is set. */
+function appendLines(parent: HTMLElement, text: string, joinLines: boolean): void {
+  if (joinLines) {
+    parent.append(text.replace(/[ \t]*\n[ \t]*/g, ' '));
+    return;
+  }
+  text.split('\n').forEach((line, index) => {
+    if (index > 0) parent.append(document.createElement('br'));
+    if (line) parent.append(line);
+  });
+}
+
 /**
  * A plain text page as paragraphs: runs of two or more line breaks separate
  * paragraphs, a single line break stays a line break, or becomes a space when
- * `joinLines` is set (hard-wrapped texts then reflow). Text goes in as text.
+ * `joinLines` is set (hard-wrapped texts then reflow). Words between marking
+ * underscores are emphasised. Text goes in as text.
  */
 export function txtPageContent(text: string, joinLines = false): DocumentFragment {
   const fragment = document.createDocumentFragment();
   for (const paragraph of text.replace(CRLF_OR_CR, '\n').split(PARAGRAPH_BREAK)) {
     if (!paragraph.trim()) continue;
     const p = document.createElement('p');
-    if (joinLines) p.append(paragraph.replace(/[ \t]*\n[ \t]*/g, ' '));
-    else
-      paragraph.split('\n').forEach((line, index) => {
-        if (index > 0) p.append(document.createElement('br'));
-        p.append(line);
-      });
+    for (const run of underscoreRuns(paragraph)) {
+      if (!run.emphasis) {
+        appendLines(p, run.text, joinLines);
+        continue;
+      }
+      const em = document.createElement('em');
+      appendLines(em, run.text, joinLines);
+      p.append(em);
+    }
     fragment.append(p);
   }
   return fragment;

@@ -7,9 +7,13 @@
 namespace pelio::analysis {
 namespace {
 
-TEST(CountSentences, CountsRunsOfTerminatorsAtLeastOne) {
+TEST(CountSentences, CountsRunsOfTerminatorsThatCloseWordsAtLeastOne) {
   const std::pair<std::u16string, int> cases[] = {
       {u"", 1}, {u"No punctuation", 1}, {u"Hi.", 1}, {u"Wait... what?!", 2}, {u"A. B! C?", 3}, {u"...", 1},
+      // A contents page's dot leaders and numbers end no sentence.
+      {u"1 Introduction . . . . . . . . 1\n2.1 ASN.1 syntax. . . . . . . 2\n", 3},
+      {u"Pi is 3.14. E is 2.71!", 2},
+      {u"\u0414\u0430. \u041D\u0435\u0442?", 2},  // letters of any script
   };
   for (const auto& [text, count] : cases) EXPECT_EQ(countSentences(text), count);
 }

@@ -84,6 +84,11 @@ TEST(TextAnalysis, WholeTextRunMeasuresPastTheSampleAndReportsItsStages) {
   EXPECT_FALSE(whole->sampled);
   EXPECT_EQ(whole->totalTokens, countTokens(text));
   EXPECT_EQ(whole->sentences, 1200);
+  // The whole text's type-token ratio counts all of it: 11 distinct lemmas in
+  // 8,600, where the sample's first 2,000 lemmas hold 7.
+  EXPECT_EQ(whole->uniqueWords, 11u);
+  EXPECT_DOUBLE_EQ(whole->ttr, 0.001);
+  EXPECT_GT(sample->ttr, 0.003);
   ASSERT_FALSE(whole->entities.empty());
   EXPECT_EQ(whole->entities[0].name, "Gregor");
   EXPECT_EQ(whole->entities[0].count, 200);
@@ -177,7 +182,8 @@ TEST(TextAnalysis, BadInputFinishesWithZeroCounts) {
     for (const WordEntry& w : r->rankedWords) EXPECT_FALSE(w.lemma.empty());
   }
   const auto digits = analyzeText(inputs[1], {});
-  EXPECT_EQ(digits->totalTokens, inputs[1].size() / 25);  // each "--" is a token: not a digit run
+  EXPECT_EQ(digits->totalTokens, 0u);  // numbers and dashes are no words
+  EXPECT_EQ(digits->sentences, 1);
   const auto foreign = analyzeText(inputs[2], {});
   EXPECT_EQ(foreign->totalTokens, 0u);
   EXPECT_EQ(foreign->uniqueWords, 0u);

@@ -18,8 +18,10 @@ TEST(Tokenize, FollowsTheCleanUpRules) {
   const Case cases[] = {
       {u"Don't STOP", {"don't", "stop"}},
       {u"It\u2019s \u2018quoted\u2019", {"it's", "'quoted'"}},
-      {u"well-known co-op -- x", {"well-known", "co-op", "--"}},
-      {u"a I 42 2024 x1 3d 1-2", {"x1", "3d", "1-2"}},
+      {u"well-known co-op -- x", {"well-known", "co-op"}},
+      {u"a I 42 2024 x1 3d 1-2 '' -'- 1990s", {"x1", "3d", "1990s"}},  // a word holds a letter
+      {u"frontier--for the Count---Dracula-- --end", {"frontier", "for", "the", "count", "dracula", "end"}},
+      {u"to-night, Van Helsing's", {"to-night", "van", "helsing's"}},
       {u"caf\u00E9 na\u00EFve", {"caf", "na", "ve"}},  // accented letters split words
       {u"A\u0130B", {"ai"}},                            // İ lowers to i + combining dot
       {u"\u212Aing", {"king"}},                         // the Kelvin sign lowers to k

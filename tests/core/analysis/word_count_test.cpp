@@ -20,7 +20,7 @@ TEST(CountWords, EnglishCountsAsTheAnalysisTokenizerDoes) {
       {"contractions, single letters, compounds and numbers",
        u"It\u2019s a well-known fact, 2024. I don't know.", 5},
       {"curly quotes and dashes between words", u"\u201CNo\u2014never,\u201D she said\u2026 \u2018Twas so.", 6},
-      {"underscores and digits inside words", u"snake_case x1 3d -- 1-2", 6},
+      {"underscores, digits, dashes and numbers", u"snake_case x1 3d -- 1-2", 4},
       {"an emoji between words", u"e-mail\U0001F600emoji", 2},
       {"blank", u"  \n\t ", 0},
   };

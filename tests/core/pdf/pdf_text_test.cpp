@@ -100,6 +100,15 @@ TEST(PdfText, ExtractsEveryPageInOrderWithOffsetsAndChapters) {
   EXPECT_EQ(text.chapters.front().text, util::utf16_to_utf8(full.substr(0, text.page_offsets[2])));
 }
 
+TEST(PdfText, AWordHyphenatedAtALineEndReadsAsOneWord) {
+  testing::PdfRecipe recipe;
+  recipe.pages.push_back({{"Rules for the manip-", "ulation of trees.", "A well-known rule."}});
+  auto doc = PdfDocument::open(shell::make_memory_blob(make_pdf(recipe)));
+  const std::string full = extract_text(*doc, {}).full_text;
+  EXPECT_NE(full.find("manipulation of trees."), std::string::npos) << full;
+  EXPECT_NE(full.find("well-known"), std::string::npos) << full;
+}
+
 TEST(PdfText, NinePagesGiveOneChapterPerPage) {
   auto doc = open_numbered(9);
   const PdfText text = extract_text(*doc, {});

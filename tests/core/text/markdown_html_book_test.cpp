@@ -174,8 +174,32 @@ TEST(HtmlBook, TitleBodyAndTextOfTheDocument) {
       "<body><h1>Start</h1><p onclick=\"x()\">condition=3</p><script>alert(1)</script><p>end</p></body></html>");
   EXPECT_EQ(book.title, "The Book");
   EXPECT_EQ(book.html, "<h1>Start</h1><p>condition=3</p><p>end</p>");
-  EXPECT_EQ(book.text, "Startcondition=3end");  // no breaks are added between blocks
+  EXPECT_EQ(book.text, "Start\ncondition=3\nend");
   EXPECT_FALSE(load_html_book("<p>no title</p>").title.has_value());
+}
+
+TEST(HtmlBook, BlockBoundariesBecomeLineBreaksOfTheText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<p>one</p><p>two</p><p>three</p>", "one\ntwo\nthree"},
+      {"<h2>Title</h2><div>a <b>bold</b> <i>word</i></div>", "Title\na bold word"},  // inline elements join
+      {"<ul><li>x</li><li>y</li></ul>after", "x\ny\nafter"},
+      {"<table><tr><td>c1</td><td>c2</td></tr><tr><td>d1</td></tr></table>", "c1\nc2\nd1"},
+      {"line<br>next<hr>last", "line\nnext\nlast"},
+      {"<div><div><p>deep</p></div></div><section>s</section>", "deep\ns"},
+      // Markup laid out on lines keeps its own breaks and gains none.
+      {"<p>one</p>\n<p>two</p>\n", "one\ntwo\n"},
+      {"<p>one</p>  <p>two</p>", "one  \ntwo"},
+      {"<p><span>no</span>break</p>", "nobreak"},
+  };
+  for (const auto& [html, text] : cases) EXPECT_EQ(load_html_book(html).text, text) << html;
+
+  // Headings keep their own text.
+  const SanitizedHtml clean = sanitize_html("<p>intro</p><h1>One</h1><p>body</p>");
+  ASSERT_EQ(clean.headings.size(), 1u);
+  EXPECT_EQ(clean.headings[0].text, "One");
+
+  // Markdown with raw HTML goes through the same text.
+  EXPECT_EQ(render_markdown("<div>one</div><div>two</div><p>three</p>\n").text, "one\ntwo\nthree\n");
 }
 
 }  // namespace

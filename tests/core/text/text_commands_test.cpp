@@ -38,9 +38,11 @@ TEST_F(TextCommands, TextLoadGivesPagesChaptersAndContentsInUtf16Offsets) {
   EXPECT_EQ(result["chapters"][0]["title"], "CHAPTER ONE");
   EXPECT_EQ(result["chapters"][0]["pos"], 12);  // the book emoji is two code units
   EXPECT_FALSE(result["chapters"][0].contains("text"));
-  ASSERT_EQ(result["pages"].size(), 2u);
+  // The title line, chapter one (702 words), chapter two: each chapter starts a page.
+  ASSERT_EQ(result["pages"].size(), 4u);
   EXPECT_EQ(result["pages"][1]["start"], result["pages"][0]["end"]);
-  EXPECT_EQ(result["toc"], Json::parse(R"([{"label":"CHAPTER ONE","page":1},{"label":"CHAPTER TWO","page":2}])"));
+  EXPECT_EQ(result["pages"][1]["start"], 12);
+  EXPECT_EQ(result["toc"], Json::parse(R"([{"label":"CHAPTER ONE","page":2},{"label":"CHAPTER TWO","page":4}])"));
 }
 
 TEST_F(TextCommands, BlankOrInvalidText) {

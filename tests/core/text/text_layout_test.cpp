@@ -37,6 +37,12 @@ size_t count_words(std::u16string_view text) {
   return n;
 }
 
+std::vector<int> pages_of(const std::vector<ContentsEntry>& entries) {
+  std::vector<int> pages;
+  for (const auto& e : entries) pages.push_back(e.page);
+  return pages;
+}
+
 TEST(TextDecoding, HonoursByteOrderMarksAndReplacesInvalidBytes) {
   struct Case {
     std::string bytes;
@@ -135,8 +141,72 @@ TEST(ChapterDetection, GutenbergStyleTextListsItsRealHeadingsAtTheirOwnPages) {
     EXPECT_LE(page.start, starts[i - 1]) << titles[i];
     EXPECT_LT(starts[i - 1], page.end) << titles[i];
   }
-  EXPECT_EQ(entries[0].page, 1);
+  EXPECT_EQ(entries[0].page, 2);  // the title lines before it are a page of their own
   EXPECT_GT(entries.back().page, entries[1].page + 2);
+}
+
+// A Project Gutenberg book as it comes: header, licence note, the book's own
+// contents list, chapter headings under the title line, the licence after.
+TEST(ChapterDetection, GutenbergBookOpensEachChapterAtItsHeadingOnAPageOfItsOwn) {
+  const std::string book =
+      "The Project Gutenberg eBook of Dracula\r\n\r\nThis ebook is for the use of anyone anywhere at no cost.\r\n\r\n"
+      "Title: Dracula\r\n\r\nAuthor: Bram Stoker\r\n\r\n"
+      "*** START OF THE PROJECT GUTENBERG EBOOK DRACULA ***\r\n\r\n"
+      "                                DRACULA\r\n\r\n"
+      "CONTENTS\r\n\r\n\r\nCHAPTER I\r\n                    Page\r\n\r\nJonathan Harker's Journal      1\r\n\r\n"
+      "CHAPTER II\r\n\r\nJonathan Harker's Journal     14\r\n\r\n\r\n\r\n"
+      "DRACULA\r\n\r\n\r\n\r\nCHAPTER I\r\n\r\nJONATHAN HARKER'S JOURNAL\r\n\r\n" + words(700) +
+      "\r\n\r\nCHAPTER II\r\n\r\nJONATHAN HARKER'S JOURNAL--_continued_\r\n\r\n" + words(300) +
+      "\r\n\r\n*** END OF THE PROJECT GUTENBERG EBOOK DRACULA ***\r\n\r\n"
+      "Section 1. General Terms of Use\r\n\r\n" + words(100) + "\r\n\r\nSection 2. Information\r\n\r\n" + words(50);
+  const std::u16string text = u16(book);
+  const PlainTextLayout layout = layout_plain_text(text);
+  EXPECT_EQ(layout.title, "Dracula");
+
+  std::vector<std::string> titles;
+  for (const Chapter& c : layout.chapters) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"CONTENTS", "CHAPTER I", "CHAPTER II"}));
+  ASSERT_EQ(layout.chapters.size(), 3u);
+  // Chapter I starts at the title line standing right above its heading;
+  // the last chapter ends where the licence begins.
+  EXPECT_EQ(layout.chapters[1].pos, text.find(u"DRACULA\r\n\r\n\r\n\r\nCHAPTER I"));
+  EXPECT_EQ(layout.chapters[2].end, text.find(u"*** END OF"));
+
+  // Front matter, contents, chapter I (700 words: two pages), chapter II, licence.
+  ASSERT_EQ(layout.pages.size(), 6u);
+  const auto entries = contents_entries_at(layout.chapters, layout.pages);
+  EXPECT_EQ(pages_of(entries), (std::vector<int>{2, 3, 5}));
+  for (size_t i = 0; i < entries.size(); ++i)
+    EXPECT_EQ(layout.pages[entries[i].page - 1].start, layout.chapters[i].pos) << titles[i];
+  EXPECT_EQ(layout.pages[5].start, text.find(u"*** END OF"));
+  for (size_t i = 1; i < layout.pages.size(); ++i) EXPECT_EQ(layout.pages[i].start, layout.pages[i - 1].end);
+  EXPECT_EQ(layout.pages.back().end, text.size());
+}
+
+TEST(ChapterDetection, HeadingsNamedAgainStayWhenTheirChaptersHaveText) {
+  // Two parts that both have a chapter I: each is a chapter, not a contents entry.
+  const std::string text = "PART ONE\n\nCHAPTER I\n\n" + words(100) + "\n\nCHAPTER II\n\n" + words(100) +
+                           "\n\nPART TWO\n\nCHAPTER I\n\n" + words(100) + "\n\nCHAPTER II\n\n" + words(100) + "\n";
+  std::vector<std::string> titles;
+  for (const Chapter& c : detect_chapters(u16(text))) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"PART ONE", "CHAPTER II", "PART TWO", "CHAPTER II"}));
+}
+
+TEST(PlainTextTitle, TitleHeaderLineWins) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> title;
+  };
+  const std::vector<Case> cases = {
+      {"The Project Gutenberg eBook of Dracula\n\nTitle: Dracula\n\nAuthor: Bram Stoker\n", "Dracula"},
+      {"Header\r\n\r\nTitle: Alice's Adventures\r\n       in Wonderland\r\n\r\nAuthor: L\r\n",
+       "Alice's Adventures in Wonderland"},
+      {"The Long Road\n\nAuthor: Someone\n", "The Long Road"},             // no header line: the first line
+      {"Title:   \nA Book\n", "Title:"},                                    // an empty title is no title
+      {"Intro\n*** START OF THE PROJECT GUTENBERG EBOOK X ***\nTitle: In the book\n", "Intro"},
+      {"Intro\n  Title: indented\n", "Intro"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout_plain_text(u16(c.text)).title, c.title) << c.text;
 }
 
 TEST(ChapterDetection, NumberedHeadingHoldsAtMostSixtyCharactersAfterItsCapital) {
@@ -211,12 +281,6 @@ TEST(Pagination, WordPagesGroupEightBlocks) {
   const auto pages = paginate_blocks(blocks, 170);
   EXPECT_EQ(pages, (std::vector<TextSpan>{{0, 79}, {80, 159}, {160, 169}}));
   EXPECT_EQ(paginate_blocks({}, 42), (std::vector<TextSpan>{{0, 42}}));
-}
-
-std::vector<int> pages_of(const std::vector<ContentsEntry>& entries) {
-  std::vector<int> pages;
-  for (const auto& e : entries) pages.push_back(e.page);
-  return pages;
 }
 
 TEST(ContentsList, ChaptersSitAtPagesProportionalToTheirRank) {
