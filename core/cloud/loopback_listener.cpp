@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cloud/loopback_connections.hpp"
@@ -157,19 +156,15 @@ void LoopbackListener::run() {
       return;
     for (size_t i = 1; i <= 2; ++i) {
       if (!(items[i].revents & POLLIN)) continue;
-      try {
-        accept_waiting(items[i].fd, connections);
-      } catch (const std::system_error&) {
-        accept_paused_until = Clock::now() + kAcceptPause;
-      }
+      if (!accept_waiting(items[i].fd, connections)) accept_paused_until = Clock::now() + kAcceptPause;
     }
   }
   close_and_finish(std::nullopt);
 }
 
-// Takes the connections waiting on one listening socket. Throws when the
+// Takes the connections waiting on one listening socket. False when the
 // process has no file left for one and no connection of ours to close.
-void LoopbackListener::accept_waiting(int listener, LoopbackConnections& connections) {
+bool LoopbackListener::accept_waiting(int listener, LoopbackConnections& connections) {
   for (int i = 0; i < kAcceptsPerTurn; ++i) {
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
@@ -178,9 +173,10 @@ void LoopbackListener::accept_waiting(int listener, LoopbackConnections& connect
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if ((errno == EMFILE || errno == ENFILE) && connections.drop_oldest()) continue;
-    if (errno == EMFILE || errno == ENFILE) throw util::os_error("Out of open files", errno);
-    return;  // nothing more waiting
+    if (errno == EMFILE || errno == ENFILE) return false;
+    return true;  // nothing more waiting
   }
+  return true;
 }
 
 // Answers one request. True when it carried the expected state: then its

@@ -52,7 +52,7 @@ class LoopbackListener {
 
  private:
   void run();
-  void accept_waiting(int listener, LoopbackConnections& connections);
+  bool accept_waiting(int listener, LoopbackConnections& connections);
   bool serve(int connection, const std::string& request);
   void close_and_finish(std::optional<OAuthResult> result);
 
