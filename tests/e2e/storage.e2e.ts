@@ -130,9 +130,8 @@ describe('library, book store and settings across restarts', () => {
 
 describe('one process per data folder', () => {
   /** Starts a second Pelio on the journey's data folder and waits for it to end. */
-  function secondPelio(how: { command: string[]; env: NodeJS.ProcessEnv }, file: string) {
-    const [program, ...args] = how.command;
-    const ended = spawnSync(program, [...args, file], {
+  function secondPelio(how: { program: string; args: string[]; env: NodeJS.ProcessEnv }, file: string) {
+    const ended = spawnSync(how.program, [...how.args, file], {
       env: { ...process.env, PELIO_HOME: driver.home, GTK_A11Y: 'none', NO_AT_BRIDGE: '1', ...how.env },
       encoding: 'utf8',
       timeout: 60_000,
@@ -146,9 +145,9 @@ describe('one process per data folder', () => {
     const noBus = join(driver.home, 'no-bus');
     mkdirSync(noBus, { recursive: true });
     const starts = [
-      { name: 'under WebDriver', command: [PELIO_BINARY, '--automation'], env: {} },
-      { name: 'without a session bus', command: [PELIO_BINARY], env: { DBUS_SESSION_BUS_ADDRESS: '', XDG_RUNTIME_DIR: noBus } },
-      { name: 'on a session bus of its own', command: ['dbus-run-session', '--', PELIO_BINARY], env: {} },
+      { name: 'under WebDriver', program: PELIO_BINARY, args: ['--automation'], env: {} },
+      { name: 'without a session bus', program: PELIO_BINARY, args: [], env: { DBUS_SESSION_BUS_ADDRESS: '', XDG_RUNTIME_DIR: noBus } },
+      { name: 'on a session bus of its own', program: 'dbus-run-session', args: ['--', PELIO_BINARY], env: {} },
     ];
     const highlight = (id: string) => ({ id, bookKey: 'second_md', text: 'A book', color: 'teal' });
     await driver.session([], async (browser) => {

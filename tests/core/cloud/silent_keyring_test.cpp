@@ -32,12 +32,13 @@ TEST(SilentKeyring, EveryCallEndsAtItsTimeLimit) {
   EXPECT_EQ(failure_of([&] { store.erase("gdrive"); }), kNoAnswer);
 }
 
-// True once the silent service has taken a call.
-bool keyring_was_called() {
+// How many calls the silent service has taken so far.
+int keyring_calls() {
   const char* log = std::getenv("PELIO_SILENT_KEYRING_LOG");
   std::ifstream in(log ? log : "");
-  std::string line;
-  return static_cast<bool>(std::getline(in, line));
+  int count = 0;
+  for (std::string line; std::getline(in, line);) ++count;
+  return count;
 }
 
 struct Home {
@@ -68,6 +69,7 @@ TEST(SilentKeyring, ClosingEndsACallWaitingOnTheKeyring) {
   settings->set("pelio_cloud_allow_loopback_http", "1");
 
   std::promise<std::string> outcome;
+  const int calls_before = keyring_calls();
   {
     shell::WorkerPool workers(1);
     workers.post([&] {
@@ -78,7 +80,8 @@ TEST(SilentKeyring, ClosingEndsACallWaitingOnTheKeyring) {
         outcome.set_value(error.what());
       }
     });
-    while (!keyring_was_called()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The browser answered and the tokens are on their way to the keyring.
+    while (keyring_calls() == calls_before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     context.closing.close();
   }  // joins the worker
   EXPECT_EQ(outcome.get_future().get(), kNoAnswer);

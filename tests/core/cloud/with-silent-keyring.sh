@@ -14,7 +14,8 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/pelio-silent-keyring.XXXXXX")
 export PELIO_SILENT_KEYRING_LOG="$home/calls"
 "$service" &
 daemon=$!
-trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null; rm -rf "$home"' EXIT
+# The service dies of the signal; its status is not the command's.
+trap 'kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true; rm -rf "$home"' EXIT
 tries=0
 until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; do
