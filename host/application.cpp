@@ -1,5 +1,6 @@
 #include "application.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -26,6 +27,10 @@ constexpr int kSettingsSaveDelayMs = 150;
 // How long a closing window waits for the page to store what it holds
 // (the running reading session) before it goes anyway.
 constexpr int kCloseWaitMs = 2500;
+// How long a start waits for a process that is closing on the same data
+// folder before it says that the folder is in use.
+constexpr auto kDataFolderPatience = std::chrono::milliseconds(2000);
+constexpr const char* kDataFolderBusy = "Pelio is already running with this library";
 
 bool has_session_bus() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -59,13 +64,41 @@ int Application::run(std::vector<std::string> args) {
   g_signal_connect(app_.get(), "command-line", G_CALLBACK(on_command_line), this);
   g_signal_connect(app_.get(), "shutdown", G_CALLBACK(on_shutdown), this);
 
+  // Registering decides whether this process is the primary instance (its
+  // "startup" runs now and takes the data folder) or hands its files to the
+  // running one over the session bus.
+  GError* raw_error = nullptr;
+  if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    std::cerr << "pelio: " << (error ? error->message : "could not register the application") << '\n';
+    return 1;
+  }
+  // A primary instance of its own (no session bus, --automation, another
+  // bus) whose data folder another process holds cannot hand anything over.
+  if (data_folder_busy_) {
+    std::cerr << kDataFolderBusy << '\n';
+    return 1;
+  }
+  if (!start_up_failure_.empty()) {
+    std::cerr << "error while building shell application: " << start_up_failure_ << '\n';
+    return 1;
+  }
+
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return g_application_run(G_APPLICATION(app_.get()), static_cast<int>(args.size()), argv.data());
 }
 
-void Application::on_startup(GApplication*, gpointer self) { static_cast<Application*>(self)->build_services(); }
+void Application::on_startup(GApplication*, gpointer self) {
+  auto* app = static_cast<Application*>(self);
+  try {
+    app->build_services();
+  } catch (const std::exception& error) {
+    // "startup" cannot fail; run() reports it instead of starting.
+    app->start_up_failure_ = error.what();
+  }
+}
 
 void Application::build_services() {
   auto paths = shell::AppPaths::from_environment(PELIO_APP_ID);
@@ -74,6 +107,13 @@ void Application::build_services() {
     if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) paths.downloads_dir = downloads;
   }
   paths.create_all();
+  // Nothing in the folder is touched before it is ours: the sweep below
+  // would take a running process's temporaries.
+  data_folder_lock_ = shell::DataFolderLock::take(paths.data_dir, kDataFolderPatience);
+  if (!data_folder_lock_) {
+    data_folder_busy_ = true;
+    return;
+  }
   // Temporaries of writes a crash or a kill cut short (downloads are the user's folder, not ours).
   for (const auto& dir : {paths.data_dir, paths.config_dir, paths.books_dir, paths.print_dir})
     util::remove_stale_temp_files(dir);
@@ -315,7 +355,9 @@ void Application::schedule_settings_save(std::shared_ptr<shell::SettingsFile> fi
 
 void Application::on_shutdown(GApplication*, gpointer self) {
   auto* app = static_cast<Application*>(self);
-  app->workers_.reset();  // finishes queued commands and saves
+  if (!app->core_) return;
+  app->core_->closing.close();  // no worker is left waiting on the browser or the keyring
+  app->workers_.reset();        // finishes queued commands and saves
   app->settings_saver_->save_all(app->core_->stores);
 }
 

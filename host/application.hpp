@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "scheme.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/core_context.hpp"
+#include "shell/data_folder_lock.hpp"
 #include "shell/settings_saver.hpp"
 #include "shell/shell_commands.hpp"
 #include "shell/worker_pool.hpp"
@@ -49,6 +51,11 @@ class Application {
   std::string document_start_script();
 
   bool automation_;
+  // Held until everything below is gone, so the folder is saved and closed
+  // before another process may take it.
+  std::optional<shell::DataFolderLock> data_folder_lock_;
+  bool data_folder_busy_ = false;  // another process holds the data folder
+  std::string start_up_failure_;
   GObjectPtr<GtkApplication> app_;
   std::unique_ptr<shell::CoreContext> core_;
   shell::CommandRegistry commands_;

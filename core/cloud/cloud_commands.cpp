@@ -94,6 +94,7 @@ class CloudService {
     {
       std::lock_guard lock(mutex_);
       if (pending_sign_in_) pending_sign_in_->cancel();
+      if (closed_) cancel->cancel();
       pending_sign_in_ = cancel;
     }
     const SignInResult signed_in =
@@ -102,6 +103,17 @@ class CloudService {
     connection.tokens.exchange(p, signed_in);
     mark_linked(p.key);
     return {{"active", p.key}, {"label", p.label}};
+  }
+
+  // The application is closing: the browser sign-in and keyring calls end
+  // now, and later ones at once, so that no worker is left waiting on them.
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      if (pending_sign_in_) pending_sign_in_->cancel();
+    }
+    store_.cancel_all();
   }
 
   void disconnect(const std::string& key) {
@@ -205,6 +217,7 @@ class CloudService {
   std::mutex mutex_;
   std::map<std::string, std::optional<RemoteFile>> pulled_;
   std::shared_ptr<SignInCancel> pending_sign_in_;
+  bool closed_ = false;
 };
 
 template <class Work>
@@ -222,6 +235,7 @@ Json cloud_call(Work&& work) {
 
 void register_cloud_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
   const auto service = std::make_shared<CloudService>(context);
+  context.closing.add([service] { service->close(); });
   registry.add("cloud_status", [service](const Json&) { return cloud_call([&] { return service->status(); }); });
   registry.add("cloud_connect", [service](const Json& args) {
     return cloud_call([&] { return service->connect(shell::require_string(args, "provider")); });

@@ -4,6 +4,11 @@
 #include "cloud/token_request.hpp"
 
 namespace pelio::cloud {
+namespace {
+
+constexpr const char* kSignInIncomplete = "Sign-in did not complete \u2014 please try again";
+
+}  // namespace
 
 std::string authorization_url(const Provider& provider, const std::string& redirect_uri, const PkceSet& pkce) {
   const Form parameters = {{"client_id", provider.client_id},
@@ -22,7 +27,7 @@ std::string accepted_code(const std::optional<OAuthResult>& result, const std::s
   if (!result) throw CloudError("Sign-in timed out");
   // Anything on the machine can call the listener; only an answer carrying
   // our state value is the provider's.
-  if (result->state != expected_state) throw CloudError("OAuth state mismatch");
+  if (result->state != expected_state) throw CloudError(kSignInIncomplete);
   if (!result->error.empty()) throw CloudError(result->error);
   if (result->code.empty()) throw CloudError("No authorization code returned");
   return result->code;
@@ -62,11 +67,11 @@ class ListeningScope {
 
 SignInResult sign_in(const Provider& provider, const std::function<void(const std::string&)>& open_browser,
                      LoopbackOptions options, SignInCancel* cancel) {
-  LoopbackListener listener(options);
+  const PkceSet pkce = make_pkce();
+  LoopbackListener listener(pkce.state, options);
   const ListeningScope scope(cancel, listener);
   if (cancel && cancel->cancelled()) throw CloudError("Sign-in cancelled");
   const std::string redirect_uri = "http://" + provider.redirect_host + ":" + std::to_string(listener.port());
-  const PkceSet pkce = make_pkce();
   try {
     open_browser(authorization_url(provider, redirect_uri, pkce));
   } catch (const std::exception& error) {
@@ -74,6 +79,9 @@ SignInResult sign_in(const Provider& provider, const std::function<void(const st
   }
   const std::optional<OAuthResult> result = listener.wait();
   if (cancel && cancel->cancelled()) throw CloudError("Sign-in cancelled");
+  // Requests turned away mean the browser came back, but not with this
+  // sign-in's answer: the user should simply start again.
+  if (!result && listener.turned_away() > 0) throw CloudError(kSignInIncomplete);
   return {accepted_code(result, pkce.state), redirect_uri, pkce.verifier};
 }
 

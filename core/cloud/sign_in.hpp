@@ -38,9 +38,10 @@ class SignInCancel {
 
 // Runs the browser sign-in: opens a loopback listener, hands the
 // authorisation address to `open_browser` and waits for the redirect (at most
-// `options.wait`). Throws CloudError ("Sign-in timed out", "OAuth state
-// mismatch", the provider's error, "No authorization code returned",
-// "Sign-in cancelled" when `cancel` ended it).
+// `options.wait`). Throws CloudError ("Sign-in timed out" when nothing came
+// back, "Sign-in did not complete — please try again" when only requests
+// without this sign-in's state came, the provider's error, "No authorization
+// code returned", "Sign-in cancelled" when `cancel` ended it).
 SignInResult sign_in(const Provider& provider, const std::function<void(const std::string&)>& open_browser,
                      LoopbackOptions options = {}, SignInCancel* cancel = nullptr);
 

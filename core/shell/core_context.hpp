@@ -4,6 +4,7 @@
 
 #include "shell/app_paths.hpp"
 #include "shell/blob_store.hpp"
+#include "shell/closing.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/resource_router.hpp"
 #include "shell/settings_store.hpp"
@@ -36,6 +37,8 @@ struct CoreContext {
   ResourceRouter resources;  // pelio://app/<prefix>… served from core
   EventSink emit;
   Opener open;
+  // Run by the host before it joins its workers at exit.
+  Closing closing;
 };
 
 }  // namespace pelio::shell

@@ -1,8 +1,9 @@
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { PelioDriver, inPage } from './harness';
+import { PELIO_BINARY, PelioDriver, inPage } from './harness';
 
 const driver = new PelioDriver();
 let settingsFile: string;
@@ -124,5 +125,53 @@ describe('library, book store and settings across restarts', () => {
       expect(message).toMatch(/^Library could not be read — the database file was left untouched: \S/);
     });
     expect(readFileSync(database, 'utf8')).toBe(garbage);
+  });
+});
+
+describe('one process per data folder', () => {
+  /** Starts a second Pelio on the journey's data folder and waits for it to end. */
+  function secondPelio(how: { program: string; args: string[]; env: NodeJS.ProcessEnv }, file: string) {
+    const ended = spawnSync(how.program, [...how.args, file], {
+      env: { ...process.env, PELIO_HOME: driver.home, GTK_A11Y: 'none', NO_AT_BRIDGE: '1', ...how.env },
+      encoding: 'utf8',
+      timeout: 60_000,
+    });
+    return { status: ended.status, signal: ended.signal, stderr: ended.stderr };
+  }
+
+  it('a second start says so and leaves the running one\'s annotations alone', async () => {
+    const book = join(driver.files, 'Second.md');
+    writeFileSync(book, '# Second\n\nA book the second start tries to open.\n');
+    const noBus = join(driver.home, 'no-bus');
+    mkdirSync(noBus, { recursive: true });
+    const starts = [
+      { name: 'under WebDriver', program: PELIO_BINARY, args: ['--automation'], env: {} },
+      { name: 'without a session bus', program: PELIO_BINARY, args: [], env: { DBUS_SESSION_BUS_ADDRESS: '', XDG_RUNTIME_DIR: noBus } },
+      { name: 'on a session bus of its own', program: 'dbus-run-session', args: ['--', PELIO_BINARY], env: {} },
+    ];
+    const highlight = (id: string) => ({ id, bookKey: 'second_md', text: 'A book', color: 'teal' });
+    await driver.session([], async (browser) => {
+      await inPage(browser, (p, first) => {
+        p.state.highlights = [first];
+        p.persist();
+      }, highlight('h-before'));
+      await browser.waitUntil(() => settingsOnDisk().includes('h-before'));
+
+      for (const start of starts) {
+        const ended = secondPelio(start, book);
+        expect({ start: start.name, status: ended.status, signal: ended.signal }).toEqual({ start: start.name, status: 1, signal: null });
+        expect(ended.stderr).toContain('Pelio is already running with this library');
+      }
+
+      // The running one goes on, with what it had, and still saves.
+      await inPage(browser, (p, later) => {
+        p.state.highlights = [...p.state.highlights, later];
+        p.persist();
+      }, highlight('h-after'));
+      await browser.waitUntil(() => settingsOnDisk().includes('h-after'));
+      const stored = (JSON.parse(settingsOnDisk()) as Record<string, unknown>).pelio_highlights;
+      const highlights = (typeof stored === 'string' ? JSON.parse(stored) : stored) as { id: string }[];
+      expect(highlights.map((h) => h.id)).toEqual(['h-before', 'h-after']);
+    });
   });
 });

@@ -3,13 +3,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <vector>
 
 #include "util/file_descriptor.hpp"
 
@@ -132,7 +135,7 @@ bool has_ipv6_loopback() {
 }
 
 TEST(LoopbackListener, AnswersOneRedirectThenRefuses) {
-  LoopbackListener listener;
+  LoopbackListener listener("xyz");
   ASSERT_NE(listener.port(), 0);
   const std::string reply = exchange(AF_INET, listener.port(), "GET /?code=abc%2Fdef&state=xyz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   EXPECT_THAT(reply, HasSubstr("HTTP/1.1 200 OK\r\n"));
@@ -143,14 +146,14 @@ TEST(LoopbackListener, AnswersOneRedirectThenRefuses) {
 
 TEST(LoopbackListener, AnswersOnIpv6LoopbackToo) {
   if (!has_ipv6_loopback()) GTEST_SKIP() << "no ::1 on this machine";
-  LoopbackListener listener;
+  LoopbackListener listener("s");
   const std::string reply = exchange(AF_INET6, listener.port(), "GET /?error=access_denied&state=s HTTP/1.1\r\n\r\n");
   EXPECT_THAT(reply, HasSubstr("Linking failed"));
   EXPECT_EQ(listener.wait(), (OAuthResult{"", "access_denied", "s"}));
 }
 
 TEST(LoopbackListener, IdleConnectionIsDroppedAndTheRealRequestStillServed) {
-  LoopbackListener listener(LoopbackOptions{std::chrono::seconds(60), std::chrono::milliseconds(200)});
+  LoopbackListener listener("s", LoopbackOptions{std::chrono::seconds(60), std::chrono::milliseconds(200)});
   const util::FileDescriptor idle = connect_to(AF_INET, listener.port());
   ASSERT_GE(idle.native(), 0);
   EXPECT_EQ(read_all(idle.native()), "");  // closed by the listener without an answer
@@ -159,20 +162,61 @@ TEST(LoopbackListener, IdleConnectionIsDroppedAndTheRealRequestStillServed) {
   EXPECT_EQ(listener.wait(), (OAuthResult{"c", "", "s"}));
 }
 
-TEST(LoopbackListener, RequestWithoutQueryConsumesTheListener) {
-  LoopbackListener listener;
-  EXPECT_THAT(exchange(AF_INET, listener.port(), "GET /favicon.ico HTTP/1.1\r\n\r\n"), HasSubstr("Linking failed"));
-  EXPECT_EQ(listener.wait(), OAuthResult{});
+TEST(LoopbackListener, RequestsWithoutTheStateGetTheFailurePageAndTheListenerWaitsOn) {
+  LoopbackListener listener("right");
+  const std::vector<std::string> others = {
+      "GET /favicon.ico HTTP/1.1\r\n\r\n",
+      "GET /?code=forged&state=wrong HTTP/1.1\r\n\r\n",
+      "GET /?code=forged HTTP/1.1\r\n\r\n",
+      "GET /?code=forged&state= HTTP/1.1\r\n\r\n",
+      "GET /?code=forged&state=RIGHT HTTP/1.1\r\n\r\n",
+      "\x16\x03\x01 not http at all\n",
+  };
+  for (const std::string& request : others) {
+    const std::string reply = exchange(AF_INET, listener.port(), request);
+    EXPECT_THAT(reply, HasSubstr("Linking failed")) << request;
+    EXPECT_THAT(reply, Not(HasSubstr("now linked"))) << request;
+  }
+  EXPECT_EQ(listener.turned_away(), others.size());
+  EXPECT_THAT(exchange(AF_INET, listener.port(), "GET /?code=real&state=right HTTP/1.1\r\n\r\n"),
+              HasSubstr("Pelio is now linked"));
+  EXPECT_EQ(listener.wait(), (OAuthResult{"real", "", "right"}));
+}
+
+// Raises this process's limit of open files so that the test's own client
+// sockets fit beside the listener's.
+bool allow_open_files(rlim_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur >= wanted) return true;
+  if (limit.rlim_max < wanted) return false;
+  limit.rlim_cur = wanted;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+TEST(LoopbackListener, ManySilentConnectionsDoNotHoldUpTheRedirect) {
+  if (!allow_open_files(2'048)) GTEST_SKIP() << "this process may not open 2048 files";
+  // Silent connections are given a minute each and the whole wait is a
+  // minute: a listener serving one connection after another ends its wait
+  // before it ever reads the redirect.
+  LoopbackListener listener("s", LoopbackOptions{std::chrono::seconds(60), std::chrono::seconds(60)});
+  std::vector<util::FileDescriptor> silent;
+  for (int i = 0; i < 1'000; ++i) {
+    silent.push_back(connect_to(AF_INET, listener.port()));
+    ASSERT_GE(silent.back().native(), 0) << "connection " << i;
+  }
+  EXPECT_THAT(exchange(AF_INET, listener.port(), "GET /?code=c&state=s HTTP/1.1\r\n\r\n"), HasSubstr("Pelio is now linked"));
+  EXPECT_EQ(listener.wait(), (OAuthResult{"c", "", "s"}));
 }
 
 TEST(LoopbackListener, WaitEndsAndClosesWhenTimeIsUp) {
-  LoopbackListener listener(LoopbackOptions{std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
+  LoopbackListener listener("s", LoopbackOptions{std::chrono::milliseconds(100), std::chrono::milliseconds(100)});
   EXPECT_EQ(listener.wait(), std::nullopt);
   EXPECT_EQ(connect_to(AF_INET, listener.port()).native(), -1);
 }
 
 TEST(LoopbackListener, CancelEndsTheWait) {
-  LoopbackListener listener;
+  LoopbackListener listener("s");
   auto waiting = std::async(std::launch::async, [&] { return listener.wait(); });
   listener.cancel();
   EXPECT_EQ(waiting.get(), std::nullopt);

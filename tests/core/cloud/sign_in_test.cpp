@@ -7,6 +7,7 @@
 
 #include "browser.hpp"
 #include "cloud/cloud_error.hpp"
+#include "cloud/loopback_request.hpp"
 #include "cloud/pkce.hpp"
 #include "cloud/token_request.hpp"
 #include "failure_of.hpp"
@@ -19,6 +20,21 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using testing::FakeCloud;
 using testing::failure_of;
+
+constexpr const char* kIncomplete = "Sign-in did not complete \u2014 please try again";
+
+// The loopback address the authorisation address sends the browser back to.
+std::string redirect_of(const std::string& authorization) {
+  const std::string name = "redirect_uri=";
+  const size_t start = authorization.find(name) + name.size();
+  return percent_decode(authorization.substr(start, authorization.find('&', start) - start));
+}
+
+// Something else on the machine calls the listener before the browser does.
+void call_listener(const std::string& url) {
+  net::HttpClient client(cloud_http_options(true));
+  client.send({"GET", url, {}, nullptr, {}});
+}
 
 TEST(Pkce, KnownVectorAndShapes) {
   // RFC 7636, appendix B.
@@ -64,8 +80,8 @@ TEST(AuthorizationUrl, CarriesTheNineParametersInOrder) {
 TEST(AcceptedCode, StateIsCheckedBeforeTheErrorIsBelieved) {
   EXPECT_EQ(accepted_code(OAuthResult{"c", "", "s"}, "s"), "c");
   EXPECT_EQ(failure_of([] { accepted_code(std::nullopt, "s"); }), "Sign-in timed out");
-  EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"", "access_denied", "forged"}, "s"); }), "OAuth state mismatch");
-  EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"c", "", "forged"}, "s"); }), "OAuth state mismatch");
+  EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"", "access_denied", "forged"}, "s"); }), kIncomplete);
+  EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"c", "", "forged"}, "s"); }), kIncomplete);
   EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"c", "access_denied", "s"}, "s"); }), "access_denied");
   EXPECT_EQ(failure_of([] { accepted_code(OAuthResult{"", "", "s"}, "s"); }), "No authorization code returned");
 }
@@ -86,6 +102,23 @@ TEST(SignIn, DeclinedAndTimedOut) {
   EXPECT_EQ(failure_of([&] { sign_in(gdrive, testing::follow_sign_in); }), "access_denied");
   const LoopbackOptions short_wait{std::chrono::milliseconds(100), std::chrono::milliseconds(100)};
   EXPECT_EQ(failure_of([&] { sign_in(gdrive, [](const std::string&) {}, short_wait); }), "Sign-in timed out");
+}
+
+TEST(SignIn, RequestsWithoutOurStateAreTurnedAwayAndTheRealRedirectStillLinks) {
+  FakeCloud cloud;
+  const Provider gdrive = cloud.providers()[0];
+  const SignInResult result = sign_in(gdrive, [](const std::string& url) {
+    call_listener(redirect_of(url) + "/favicon.ico");
+    call_listener(redirect_of(url) + "/?code=forged&state=forged");
+    testing::follow_sign_in(url);
+  });
+  EXPECT_EQ(result.code, "code-1");
+
+  const LoopbackOptions short_wait{std::chrono::milliseconds(300), std::chrono::milliseconds(100)};
+  EXPECT_EQ(failure_of([&] {
+              sign_in(gdrive, [](const std::string& url) { call_listener(redirect_of(url) + "/?code=forged"); }, short_wait);
+            }),
+            kIncomplete);
 }
 
 TEST(SignIn, ANewerSignInCancelsTheWait) {
