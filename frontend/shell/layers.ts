@@ -24,6 +24,8 @@ export function closeTopmostLayer(): boolean {
   for (let top = opened.pop(); top; top = opened.pop()) {
     if (!top.isOpen()) continue;
     top.close();
+    // A layer that may not close now (busy) stays on top and still takes the key.
+    if (top.isOpen()) opened.push(top);
     return true;
   }
   return false;
