@@ -375,7 +375,8 @@ std::string Application::document_start_script() {
   const shell::Json folders = {{"data", paths.data_dir.string()},
                                {"config", paths.config_dir.string()},
                                {"books", paths.books_dir.string()},
-                               {"print", paths.print_dir.string()}};
+                               {"print", paths.print_dir.string()},
+                               {"downloads", paths.downloads_dir.string()}};
   const shell::Json host = {
       {"version", PELIO_VERSION}, {"automation", automation_}, {"settingsSetAside", set_aside}, {"paths", folders}};
   return "window.__PELIO_HOST__ = Object.freeze(" + host.dump() + ");\nwindow.__PELIO_SETTINGS__ = " +

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "shell/downloads.hpp"
+#include "shell/file_manager.hpp"
 
 namespace pelio::shell {
 namespace {
@@ -25,16 +26,25 @@ Json save(CoreContext& context, const Json& args) {
   }
 }
 
+// Shows a file written into the downloads folder, selected in the file
+// manager; where no file manager answers on the bus, opens the folder with
+// the desktop's opener. Only a plain name of a file that is there is taken.
+Json show_file(CoreContext& context, const Json& args) {
+  const std::string name = require_string(args, "name");
+  const std::filesystem::path& folder = context.paths.downloads_dir;
+  std::error_code ec;
+  if (name != safe_download_name(name) || !std::filesystem::is_regular_file(folder / name, ec)) {
+    throw CommandError("That file is no longer in the downloads folder");
+  }
+  if (!show_in_file_manager(folder / name)) context.open(folder.string());
+  return nullptr;
+}
+
 }  // namespace
 
 void register_download_commands(CommandRegistry& commands, CoreContext& context) {
   commands.add("download_save", [&context](const Json& args) { return save(context, args); });
-  commands.add("download_show_folder", [&context](const Json&) -> Json {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(context.paths.downloads_dir, ec)) throw CommandError("No downloads yet");
-    context.open(context.paths.downloads_dir.string());
-    return nullptr;
-  });
+  commands.add("download_show_file", [&context](const Json& args) { return show_file(context, args); });
 }
 
 }  // namespace pelio::shell

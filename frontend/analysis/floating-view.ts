@@ -1,4 +1,5 @@
 import { element, setShown } from '../shell/dom';
+import { watchShownLayer } from '../shell/layers';
 
 /**
  * A view floating over the window on a dimmed backdrop (concordance, entity
@@ -31,8 +32,11 @@ export function floatingView(id: string, className: string, onClose: () => void 
     if (event.target === layer) view.close();
   });
   layer.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') view.close();
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    view.close();
   });
+  watchShownLayer(layer, () => view.close());
   document.body.append(layer);
   return view;
 }

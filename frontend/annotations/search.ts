@@ -47,7 +47,9 @@ export function buildSearchBox(): void {
   field.setAttribute('aria-label', 'Search in book');
   field.addEventListener('input', () => doSearch(field?.value ?? ''));
   field.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') closeSearch();
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    closeSearch();
   });
   count = element('span', 'search-count');
   count.id = 'search-count';

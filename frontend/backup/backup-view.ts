@@ -7,6 +7,7 @@ import { button, element, setShown } from '../shell/dom';
 import { hideLoading, setLoadMsg, showLoading } from '../shell/loading';
 import { buildModalDialog } from '../shell/modal-dialog';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
+import { showDownloadNotice } from '../shell/downloads/download-notice';
 import { applyPelioData } from './backup-merge';
 import { settleImport } from './pending-import';
 import {
@@ -204,6 +205,7 @@ export async function pelioExport(): Promise<void> {
     const answer = await withOverlay(MSG_EXPORTING, (onProgress) => buildPelioBackup(onProgress));
     setBackupStatus(exportedLine(answer));
     setNote(`Saved as ${answer.name} in your downloads folder.`);
+    showDownloadNotice(answer.name);
   } catch (error) {
     console.error('backup export failed:', error);
     setBackupStatus(`Export failed: ${sanitizeErrMsg(error)}`, true);

@@ -4,6 +4,7 @@ import type { CoverMode } from '../platform/setting-keys';
 import { state } from '../reader/state';
 import { runAction } from '../shell/actions';
 import { button, byId, element, setShown } from '../shell/dom';
+import { layerOpened, type Layer } from '../shell/layers';
 import { libGet, type LibraryRecord } from '../platform/library';
 import { refreshLibraryViews } from './library-refresh';
 import { diagLibrary } from './storage-check';
@@ -108,6 +109,7 @@ function buildMenu(menu: HTMLElement): void {
 
 let built = false;
 let onOutside: ((event: MouseEvent) => void) | null = null;
+const menuLayer: Layer = { isOpen: () => !byId('app-menu').classList.contains('hidden'), close: () => closeMenu() };
 
 export function toggleMenu(): void {
   const menu = byId('app-menu');
@@ -121,6 +123,7 @@ export function toggleMenu(): void {
   initCoverMode();
   markHlStyle();
   setShown(menu, true);
+  layerOpened(menuLayer);
   onOutside = (event) => {
     const target = event.target as Node;
     if (!menu.contains(target) && !byId('menu-btn').contains(target)) closeMenu();

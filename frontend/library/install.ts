@@ -3,7 +3,7 @@ import { registerHooks } from '../reader/hooks';
 import { registerActions } from '../shell/actions';
 import { byId } from '../shell/dom';
 import { registerStartupStep } from '../shell/startup';
-import { closeMenu, initCoverMode, toggleMenu, updateMenuState, updateStorageUI } from './app-menu';
+import { initCoverMode, toggleMenu, updateMenuState, updateStorageUI } from './app-menu';
 import { updateLibCount } from './library-count';
 import { activeLibTab, isLibraryOpen, registerLibraryTab, renderLibrary, switchLibTab, toggleLibrary } from './library-panel';
 import { onLibraryChanged } from './library-refresh';
@@ -42,7 +42,4 @@ export function install(): void {
   registerStartupStep('storageMode', updateStorageUI);
   registerStartupStep('coverMode', initCoverMode);
   registerStartupStep('readingListCount', updateReadlistCount);
-  document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') closeMenu();
-  });
 }

@@ -2,6 +2,7 @@ import type { ReadStatus } from '../platform/library';
 import { openFileFromButton } from '../reader/open-buttons';
 import { _sessionFileCache } from '../reader/state';
 import { button, byId, element, setShown } from '../shell/dom';
+import { layerOpened, type Layer } from '../shell/layers';
 import { bookPicture } from './book-picture';
 import { closeLibrary, LIBRARY_BACKDROP_ID } from './close-library';
 import { isReadStatus, viewLibrary, type ListedBook, type ViewQuery, type ViewSection } from './listing';
@@ -117,6 +118,17 @@ function buildStatusFilter(): HTMLElement {
   return bar;
 }
 
+export const MSG_NO_BOOKS = 'No books yet.';
+export const MSG_NO_BOOKS_WITH_STATUS = 'No books with this status';
+
+/** The empty state: under a status filter it says so, and offers to add a book only when the library is empty. */
+function showEmptyState(shown: boolean): void {
+  setShown(byId('lib-empty'), shown);
+  if (!shown) return;
+  byId('lib-empty-text').textContent = view.status ? MSG_NO_BOOKS_WITH_STATUS : MSG_NO_BOOKS;
+  setShown(byId('lib-empty-add'), !view.status);
+}
+
 function buildPanel(): HTMLElement {
   const backdrop = element('div', 'library-backdrop hidden');
   backdrop.id = LIBRARY_BACKDROP_ID;
@@ -133,7 +145,9 @@ function buildPanel(): HTMLElement {
 
   const empty = element('div', 'lib-empty hidden');
   empty.id = 'lib-empty';
-  empty.append(element('p', undefined, 'No books yet.'), button('Add your first book', 'dialog-btn dialog-btn-primary', libAddFile));
+  const emptyText = element('p', 'lib-empty-text', MSG_NO_BOOKS);
+  emptyText.id = 'lib-empty-text';
+  empty.append(emptyText, button('Add your first book', 'dialog-btn dialog-btn-primary', libAddFile, { id: 'lib-empty-add' }));
   const content = element('div', 'lib-content');
   content.id = 'lib-content';
   const area = element('div', 'lib-area');
@@ -157,12 +171,14 @@ function buildPanel(): HTMLElement {
 }
 
 export const isLibraryOpen = () => panel !== null && !panel.classList.contains('hidden');
+const libraryLayer: Layer = { isOpen: isLibraryOpen, close: closeLibrary };
 
 export function toggleLibrary(): void {
   if (isLibraryOpen()) closeLibrary();
   else {
     panel ??= buildPanel();
     setShown(panel, true);
+    layerOpened(libraryLayer);
     switchLibTab(activeTab);
   }
 }
@@ -455,11 +471,11 @@ export async function renderLibrary(): Promise<void> {
   const build = view.mode === 'grid' ? buildGridCard : buildListItem;
   const bodies: CardBody[] = [];
   if (first.sections) {
-    setShown(byId('lib-empty'), false);
+    showEmptyState(false);
     const folderFlags = userFolderFlags(first.sections, first.books, query.folders);
     content.replaceChildren(...first.sections.map((section, index) => buildSection(section, bodies, folderFlags[index]!)));
   } else {
-    setShown(byId('lib-empty'), first.total === 0);
+    showEmptyState(first.total === 0);
     const flat = element('div', view.mode === 'grid' ? 'lib-grid' : 'lib-list');
     bodies.push({ body: flat, remaining: first.total });
     content.replaceChildren(flat);

@@ -1,5 +1,6 @@
 import { libGet, libPut, type ReadStatus } from '../platform/library';
 import { element } from '../shell/dom';
+import { layerOpened } from '../shell/layers';
 import { notify } from '../shell/notify';
 import { refreshLibraryViews } from './library-refresh';
 import type { ListedBook } from './listing';
@@ -73,17 +74,13 @@ export async function openReadStatusMenu(id: string, pill: HTMLElement): Promise
   const onOutside = (event: MouseEvent) => {
     if (!menu.contains(event.target as Node)) close();
   };
-  const onKey = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') close();
-  };
   const close = () => {
     menu.remove();
     document.removeEventListener('mousedown', onOutside, true);
-    document.removeEventListener('keydown', onKey, true);
     if (openMenu?.menu === menu) openMenu = null;
   };
   document.addEventListener('mousedown', onOutside, true);
-  document.addEventListener('keydown', onKey, true);
   document.body.append(menu);
   openMenu = { menu, close };
+  layerOpened({ isOpen: () => menu.isConnected, close });
 }

@@ -5,6 +5,7 @@ import { hooks } from '../reader/hooks';
 import { state, type FileWithBytes } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import { button, element } from '../shell/dom';
+import { layerOpened } from '../shell/layers';
 import { notify } from '../shell/notify';
 import { saveToLibrary } from './save-record';
 
@@ -78,6 +79,7 @@ export function showSavePrompt(): void {
     if (prompt?.layer === layer) layer.classList.add('visible');
   });
   prompt = { layer, timer, countdown };
+  layerOpened({ isOpen: () => prompt?.layer === layer, close: dismissSavePrompt });
 }
 
 function closePrompt(): void {

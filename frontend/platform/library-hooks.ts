@@ -2,7 +2,7 @@ import type { LibraryMatch } from '../reader/hooks';
 import { state } from '../reader/state';
 import { cleanFileName } from '../reader/titles';
 import type { HostBytes } from '../src/bridge/host-bytes';
-import { libFindByContentHash, libGet, libPut } from './library';
+import { libFindByContentHash, libGet, libPut, type LibraryRecord, type ReadStatus } from './library';
 import { PelioStorage } from './storage';
 
 const matchOf = (record: { id: string; lastPage?: number } | null | undefined): LibraryMatch | null =>
@@ -35,6 +35,23 @@ export interface ReadingPosition {
 }
 
 /**
+ * The status a record gets when a reading position is written: the step onto
+ * the last page makes a book without a status "read". A status the user chose
+ * stays, and so does "No tag" chosen after finishing (only the step onto the
+ * last page sets it, not every later visit there).
+ */
+export function statusAfterReading(
+  record: Pick<LibraryRecord, 'readStatus' | 'lastPage' | 'totalPages'>,
+  page: number,
+  totalPages: number,
+): ReadStatus | null {
+  const status = record.readStatus ?? null;
+  const finished = totalPages > 0 && page >= totalPages;
+  const wasFinished = (record.totalPages ?? 0) > 0 && (record.lastPage ?? 0) >= (record.totalPages ?? 0);
+  return status === null && finished && !wasFinished ? 'read' : status;
+}
+
+/**
  * Writes a reading position into its book's record (re-read by id, written
  * back whole). A record that is gone stays gone. Title and fingerprint of
  * the open book are taken over only while that book is still the one the
@@ -47,11 +64,14 @@ export async function updateLibraryProgress(position: ReadingPosition): Promise<
       : null;
   const record = await libGet(position.libraryId);
   if (!record) return;
+  const lastPage = position.page || 1;
+  const totalPages = position.totalPages || record.totalPages || 0;
   const updated = {
     ...record,
-    lastPage: position.page || 1,
-    totalPages: position.totalPages || record.totalPages,
+    lastPage,
+    totalPages,
     lastOpened: Date.now(),
+    readStatus: statusAfterReading(record, lastPage, totalPages),
   };
   if (openBook?.title && openBook.title !== cleanFileName(openBook.fileName)) updated.title = openBook.title;
   if (openBook?.contentHash && !record.contentHash) updated.contentHash = openBook.contentHash;

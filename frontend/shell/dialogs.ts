@@ -1,4 +1,5 @@
 import { button, element } from './dom';
+import { layerOpened } from './layers';
 
 export interface ConfirmOptions {
   confirmLabel?: string;
@@ -41,13 +42,16 @@ export function showConfirm(message: string, action: () => void, options: Confir
     },
   );
   box.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape') close();
+    if (event.key !== 'Escape') return;
+    event.preventDefault();
+    close();
   });
   buttons.append(cancel, confirm);
   box.append(text, buttons);
   backdrop.append(box);
   document.body.append(backdrop);
   openConfirm = backdrop;
+  layerOpened({ isOpen: () => backdrop.isConnected, close });
   cancel.focus();
 }
 
@@ -120,5 +124,6 @@ export function showInlineInput(
   document.body.append(backdrop);
   openInput = backdrop;
   cancelOpenInput = options.onCancel ?? null;
+  layerOpened({ isOpen: () => backdrop.isConnected, close });
   setTimeout(() => field.focus(), 30);
 }

@@ -1,4 +1,5 @@
 import { element } from './dom';
+import { watchShownLayer } from './layers';
 
 export interface ModalDialog {
   /** The covering layer, hidden until shown; the caller appends it to the page. */
@@ -31,6 +32,7 @@ export function buildModalDialog(options: {
     event.preventDefault();
     close();
   });
+  watchShownLayer(layer, () => canClose() && close());
   const box = element('div', `modal-box ${name}-box`);
   box.setAttribute('role', 'dialog');
   box.setAttribute('aria-modal', 'true');

@@ -465,9 +465,24 @@ describe('EPUB documents', () => {
       if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, `theme-${theme}.png`));
     }
     expect(await pageValue()).toBe('3');
-    await browser.execute(() => document.getElementById('type-drawer-btn')!.click());
 
-    await browser.execute(() => document.getElementById('reading-mode-btn')!.click());
+    // As a reader does it, with real clicks and keys: the dark theme from the drawer, a click on the
+    // page (inside the book's frame), Read, then one Escape per layer.
+    const clickOn = async (selector: string) => {
+      const box = await browser.execute((css: string) => {
+        const rect = document.querySelector(css)!.getBoundingClientRect();
+        return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+      }, selector);
+      xdotool(...at(box.x, box.y), 'click', '1');
+    };
+    await clickOn('[data-theme-swatch="dark"]');
+    await browser.waitUntil(async () => (await colours()).book?.[0] === 'rgb(24, 22, 15)', { timeout: 5_000, timeoutMsg: 'dark did not reach the book' });
+    const page = await boxInBook('first', 6, 60);
+    xdotool(...at(page.left + 2, page.top + page.height / 2), 'click', '1');
+    const drawerOpen = () => browser.execute(() => !document.getElementById('type-drawer')!.classList.contains('hidden'));
+    await browser.waitUntil(async () => !(await drawerOpen()), { timeout: 5_000, timeoutMsg: 'a click on the page left the drawer open' });
+
+    await clickOn('#reading-mode-btn');
     const reading = () =>
       browser.execute(() => ({
         on: document.body.classList.contains('reading-mode'),
@@ -477,11 +492,30 @@ describe('EPUB documents', () => {
     await browser.waitUntil(async () => (await reading()).strip.length === 1, { timeout: 5_000, timeoutMsg: 'no chapter marked in the strip' });
     expect(await reading()).toEqual({ on: true, header: 'none', strip: ['Part 3: The Long…'] });
     if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'reading-mode.png'));
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await reading()).on, { timeout: 5_000, timeoutMsg: 'Escape did not leave reading mode' });
+    expect((await reading()).header).toBe('flex');
+
+    // Once more from inside the book: the key goes to the book's frame.
+    await clickOn('#reading-mode-btn');
+    await browser.waitUntil(async () => (await reading()).on, { timeout: 5_000 });
     const spot = await boxInBook('first', 6, 60);
     xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
     xdotool('key', 'Escape');
     await browser.waitUntil(async () => !(await reading()).on, { timeout: 5_000, timeoutMsg: 'Escape in the book did not leave reading mode' });
-    expect((await reading()).header).toBe('flex');
+
+    // The library closes with Escape too, and only the library.
+    await clickOn('#library-btn');
+    const libraryOpen = () =>
+      browser.execute(() => {
+        const backdrop = document.getElementById('library-backdrop');
+        return !!backdrop && !backdrop.classList.contains('hidden');
+      });
+    await browser.waitUntil(libraryOpen, { timeout: 5_000, timeoutMsg: 'the library did not open' });
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await libraryOpen()), { timeout: 5_000, timeoutMsg: 'Escape did not close the library' });
+    expect((await reading()).on).toBe(false);
+    await browser.execute(() => document.querySelector<HTMLElement>('[data-theme-swatch="light"]')?.click());
   });
 
   it('lets the book go when the reader resets for another document', async () => {

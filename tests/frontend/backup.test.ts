@@ -161,16 +161,22 @@ describe('the backup view', () => {
     delete window.pelioCloudRefreshUI;
   });
 
-  it('exports through core and reports what the file holds', async () => {
+  it('exports through core, reports what the file holds and offers to show the file written', async () => {
     const calls = hostAnswering({
-      backup_export: () => ({ name: 'pelio-backup-2025-01-01.pelio', books: 0, highlights: 0, bookmarks: 0, folders: 0 }),
+      backup_export: () => ({ name: 'pelio-backup-2025-01-01 (1).pelio', books: 0, highlights: 0, bookmarks: 0, folders: 0 }),
+      download_show_file: () => null,
     });
     openPelioBackup();
     expect(status().textContent).toBe('Ready — click Export to download your .pelio file');
     await pelioExport();
     expect(calls.map((call) => call.cmd)).toEqual(['backup_export']);
     expect(status().textContent).toBe('✓ Exported: 0 books, 0 highlights, 0 bookmarks');
-    expect(document.getElementById('backup-note')!.textContent).toContain('pelio-backup-2025-01-01.pelio');
+    expect(document.getElementById('backup-note')!.textContent).toContain('pelio-backup-2025-01-01 (1).pelio');
+    const notice = document.querySelector('#download-notice.visible')!;
+    expect(notice.querySelector('.download-notice-text')!.textContent).toBe('Downloaded pelio-backup-2025-01-01 (1).pelio');
+    notice.querySelector('button')!.click();
+    expect(calls.at(-1)).toEqual({ cmd: 'download_show_file', args: { name: 'pelio-backup-2025-01-01 (1).pelio' } });
+    expect(notice.classList.contains('visible')).toBe(false);
   });
 
   it('refuses a file without the marker, as an error, changing nothing', async () => {

@@ -136,3 +136,29 @@ describe('library view in slices', () => {
     closeLibrary();
   });
 });
+
+describe('the empty state', () => {
+  it('under a status filter says no book has that status; only an empty library offers to add one', async () => {
+    const { toggleLibrary, closeLibrary, setStatusFilter } = await import('../../frontend/library/library-panel');
+    const { hostAnswering } = await import('./host-channel');
+    hostAnswering({
+      library_view: () => ({ columns: ['id', 'name', 'hasCover', 'hasCustomCover', 'coverVersion'], rows: [], total: 0, sections: null }),
+    });
+    toggleLibrary();
+    const empty = () => {
+      const node = document.getElementById('lib-empty')!;
+      const add = document.getElementById('lib-empty-add')!;
+      return node.classList.contains('hidden') ? null : [node.querySelector('p')!.textContent, !add.classList.contains('hidden')];
+    };
+    await vi.waitFor(() => expect(empty()).toEqual(['No books yet.', true]));
+    for (const [status, shown] of [
+      ['read', ['No books with this status', false]],
+      ['want', ['No books with this status', false]],
+      ['all', ['No books yet.', true]],
+    ] as const) {
+      setStatusFilter(status);
+      await vi.waitFor(() => expect(empty()).toEqual(shown));
+    }
+    closeLibrary();
+  });
+});

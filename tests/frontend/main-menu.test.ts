@@ -41,7 +41,7 @@ describe('main menu', () => {
       version: '1.2.3',
       automation: false,
       settingsSetAside: null,
-      paths: { data: '/home/r/.local/share/app', config: '/home/r/.config/app', books: '/home/r/.local/share/app/books', print: '/tmp/Pelio' },
+      paths: { data: '/home/r/.local/share/app', config: '/home/r/.config/app', books: '/home/r/.local/share/app/books', print: '/tmp/Pelio', downloads: '/home/r/Downloads' },
     };
     toggleMenu();
     const entry = document.getElementById('menu-help')!;
@@ -59,6 +59,7 @@ describe('main menu', () => {
       '/home/r/.config/app',
       '/home/r/.local/share/app/books',
       '/tmp/Pelio',
+      '/home/r/Downloads',
       '/home/r/.local/share/app/backups',
     ]);
     const licences = cells('help-licences').map(([part, licence]) => `${part}: ${licence}`);

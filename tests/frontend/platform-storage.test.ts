@@ -140,6 +140,19 @@ describe('updateLibraryProgress', () => {
     expect(host.records.get('book_pdf_9')).toMatchObject({ lastPage: 1, totalPages: 10 });
   });
 
+  it.each([
+    ['a book without a status read onto its last page', { lastPage: 11, totalPages: 12 }, 12, 'read'],
+    ['a book first counted at its last page', { lastPage: 1, totalPages: 0 }, 12, 'read'],
+    ['a book not yet at its last page', { lastPage: 3, totalPages: 12 }, 11, null],
+    ['a finished book whose tag the user removed, visited again at its end', { lastPage: 12, totalPages: 12 }, 12, null],
+    ['a status the user chose ("To read")', { lastPage: 11, totalPages: 12, readStatus: 'want' }, 12, 'want'],
+    ['a status the user chose ("Reading")', { lastPage: 11, totalPages: 12, readStatus: 'reading' }, 12, 'reading'],
+  ] as const)('status after reading: %s', async (_case, fields, page, status) => {
+    host.records.set('book_pdf_9', record(fields));
+    await updateLibraryProgress({ libraryId: 'book_pdf_9', page, totalPages: 12 });
+    expect(host.records.get('book_pdf_9')!.readStatus ?? null).toBe(status);
+  });
+
   it('does nothing for a record that no longer exists', async () => {
     await updateLibraryProgress(position);
     expect(host.commands()).toEqual(['lib_get']);

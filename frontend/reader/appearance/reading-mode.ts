@@ -2,6 +2,7 @@ import { readReadingStrip } from '../../platform/setting-keys';
 import { byId, setShown } from '../../shell/dom';
 import { state } from '../state';
 import { buildReadingStrip, clearReadingStrip } from './reading-strip';
+import { closeTypeDrawer } from './type-drawer';
 
 /** Collapses the side columns while reading mode is on, and restores them as the user left them. */
 function applySideColumns(): void {
@@ -12,6 +13,8 @@ function applySideColumns(): void {
 
 export function toggleReadingMode(on = !state.readingMode): void {
   state.readingMode = on;
+  // The drawer sits in the toolbar that reading mode hides: it must not stay open unseen.
+  if (on) closeTypeDrawer();
   const button = byId('reading-mode-btn');
   button.classList.toggle('active', on);
   button.setAttribute('aria-pressed', String(on));

@@ -1,4 +1,6 @@
 import { byId, element, setShown } from '../../shell/dom';
+import { layerOpened, type Layer } from '../../shell/layers';
+import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT } from '../epub/book-events';
 import { THEMES } from '../../platform/setting-keys';
 import { hooks } from '../hooks';
 import { state } from '../state';
@@ -107,12 +109,19 @@ function build(drawer: HTMLElement): void {
 }
 
 let onOutside: ((event: MouseEvent) => void) | null = null;
+const drawerLayer: Layer = { isOpen: () => isTypeDrawerOpen(), close: () => closeTypeDrawer() };
+/** A click inside a book frame reaches the page only as the book's own click event. */
+const onBookClick = () => closeTypeDrawer();
 
 export function closeTypeDrawer(): void {
-  setShown(byId('type-drawer'), false);
+  const drawer = document.getElementById('type-drawer');
+  if (!drawer) return;
+  setShown(drawer, false);
   byId('type-drawer-btn').setAttribute('aria-pressed', 'false');
   if (onOutside) document.removeEventListener('mousedown', onOutside, true);
   onOutside = null;
+  window.removeEventListener(BOOK_CLICK_EVENT, onBookClick);
+  window.removeEventListener(BOOK_SELECTION_EVENT, onBookClick);
 }
 
 export function isTypeDrawerOpen(): boolean {
@@ -126,6 +135,7 @@ export function toggleTypeDrawer(open = !isTypeDrawerOpen()): void {
   refreshDrawer();
   setShown(drawer, true);
   byId('type-drawer-btn').setAttribute('aria-pressed', 'true');
+  layerOpened(drawerLayer);
   if (onOutside) return;
   // A click outside closes it, unless it lands on a toolbar button (which does its own thing).
   onOutside = (event) => {
@@ -134,4 +144,6 @@ export function toggleTypeDrawer(open = !isTypeDrawerOpen()): void {
     closeTypeDrawer();
   };
   document.addEventListener('mousedown', onOutside, true);
+  window.addEventListener(BOOK_CLICK_EVENT, onBookClick);
+  window.addEventListener(BOOK_SELECTION_EVENT, onBookClick);
 }

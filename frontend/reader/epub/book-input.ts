@@ -1,7 +1,6 @@
 import type { View } from 'foliate-js/view.js';
 import { listen } from '../../src/bridge/events';
-import { runAction } from '../../shell/actions';
-import { runKeyBinding } from '../../shell/keys/install';
+import { pressEscape, runKeyBinding } from '../../shell/keys/install';
 import { byId } from '../../shell/dom';
 import { state } from '../state';
 import { entryPathOf } from './host-entries';
@@ -103,8 +102,13 @@ const GDK_KEYS: Record<string, string> = {
  */
 function onBookKeyPress(payload: InputPayload): void {
   if (!focusIsInBook() || !payload.key) return;
+  const key = domKey(payload.key);
+  if (key === 'Escape') {
+    pressEscape();
+    return;
+  }
   runKeyBinding({
-    key: domKey(payload.key),
+    key,
     ctrlKey: !!payload.ctrl,
     shiftKey: !!payload.shift,
     altKey: !!payload.alt,
@@ -118,8 +122,6 @@ function onInput(payload: InputPayload): void {
   if (payload.type === 'button') afterPointerRelease(session, payload);
   else if (payload.type === 'double') doubleClickPending = isOverBook(payload.x, payload.y);
   else if (payload.type === 'press') onBookKeyPress(payload);
-  // Escape pressed in the page itself reaches the page's own key handling.
-  else if (payload.key === 'Escape' && state.readingMode && focusIsInBook()) runAction('toggleReadingMode');
 }
 
 /** A link clicked inside the book, cancelled by the host: go to its target. */

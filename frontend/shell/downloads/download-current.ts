@@ -35,7 +35,7 @@ export async function downloadCurrentFile(): Promise<void> {
     if (!bytes) return notify(MSG_LOCATION_ONLY);
     try {
       const name = await offerDownload(bytes, record.name);
-      showDownloadNotice(`Downloaded ${name}`);
+      showDownloadNotice(name);
     } finally {
       if (stored) void stored.release().catch(() => undefined);
     }

@@ -28,7 +28,7 @@ function written(answer: unknown): string {
   return name;
 }
 
-/** Opens the downloads folder in the desktop's file manager. */
-export function showDownloadsFolder(): Promise<void> {
-  return invoke('download_show_folder').then(() => undefined);
+/** Shows a file written into the downloads folder (`name` as core answered it) in the desktop's file manager. */
+export function showDownloadedFile(name: string): Promise<void> {
+  return invoke('download_show_file', { name }).then(() => undefined);
 }

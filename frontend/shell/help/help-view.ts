@@ -11,6 +11,7 @@ const USUAL_FOLDERS = {
   config: '~/.config/app.pelio.Reader',
   books: '~/.local/share/app.pelio.Reader/books',
   print: '$TMPDIR/Pelio',
+  downloads: '~/Downloads',
 };
 
 function table(head: [string, string], rows: [string, string][], className: string): HTMLTableElement {
@@ -51,6 +52,7 @@ function dataTable(): HTMLTableElement {
       ['Library database (pelio.db)', folders.config],
       ['Books stored in the library', folders.books],
       ['Files made for printing', folders.print],
+      ['Downloaded files and exported backups (.pelio)', folders.downloads],
       ['Your library as it was before each backup import (newest 5)', `${folders.data}/backups`],
     ],
     'help-data',

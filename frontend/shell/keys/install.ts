@@ -1,5 +1,6 @@
 import { state } from '../../reader/state';
 import { runAction } from '../actions';
+import { closeTopmostLayer } from '../layers';
 
 interface Binding {
   matches(event: KeyPress): boolean;
@@ -35,7 +36,7 @@ const BINDINGS: Binding[] = [
 /** The bound keys as the help view lists them, in the order above. */
 export const SHORTCUTS: readonly { keys: string; does: string }[] = [
   ...BINDINGS.map(({ keys, does }) => ({ keys, does })),
-  { keys: 'Esc', does: 'Close the menu, the search box or a dialog; leave reading mode' },
+  { keys: 'Esc', does: 'Close what is open on top (a menu, the library, a dialog, the search box); else leave reading mode' },
   { keys: 'F11', does: 'Full screen' },
 ];
 
@@ -76,21 +77,25 @@ export function runKeyBinding(press: KeyPress): boolean {
 }
 
 /**
- * Escape closes the topmost layer only: views that cover the page close
- * themselves (and stop here); then the typography drawer; then reading mode.
+ * One Escape closes one layer, the topmost: the last opened of the layers
+ * still open (library, menus, drawer, …); else nothing while a view covers
+ * the page (such a view closes itself on the key, having the focus); else
+ * reading mode ends. Returns whether the key was used.
  */
-function escape(event: KeyboardEvent): void {
-  if (event.defaultPrevented || pageCovered()) return;
-  const drawer = document.getElementById('type-drawer');
-  if (drawer && shown(drawer)) {
-    runAction('toggleTypeDrawer');
-    return;
-  }
-  if (state.readingMode) runAction('toggleReadingMode');
+export function pressEscape(): boolean {
+  if (closeTopmostLayer()) return true;
+  if (pageCovered()) return false;
+  if (!state.readingMode) return false;
+  runAction('toggleReadingMode');
+  return true;
 }
 
 export function handleKey(event: KeyboardEvent): void {
-  if (event.key === 'Escape') return escape(event);
+  if (event.key === 'Escape') {
+    // A field or a view that used the key itself has marked it.
+    if (!event.defaultPrevented && pressEscape()) event.preventDefault();
+    return;
+  }
   if (runKeyBinding(event) && (event.ctrlKey || event.metaKey || event.altKey)) event.preventDefault();
 }
 

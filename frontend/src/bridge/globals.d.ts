@@ -9,7 +9,7 @@ declare global {
       automation: boolean;
       settingsSetAside: string | null;
       /** The folders the host keeps the user's data in. */
-      paths?: { data: string; config: string; books: string; print: string };
+      paths?: { data: string; config: string; books: string; print: string; downloads: string };
     };
     /** Snapshot of pelio-settings.json taken by the host for this page load. */
     __PELIO_SETTINGS__?: Record<string, unknown>;
