@@ -20,19 +20,22 @@ std::filesystem::path xdg_dir(const char* variable, const char* fallback_under_h
 
 AppPaths AppPaths::from_environment(const std::string& app_id) {
   AppPaths paths;
-  if (const auto home = env_path("PELIO_HOME"); !home.empty()) {
-    const auto root = std::filesystem::absolute(home);
-    paths.data_dir = root / "data";
-    paths.config_dir = root / "config";
-    paths.print_dir = root / "tmp" / "Pelio";
-    paths.downloads_dir = root / "downloads";
-  } else {
-    paths.data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / app_id;
-    paths.config_dir = xdg_dir("XDG_CONFIG_HOME", ".config") / app_id;
-    paths.print_dir = std::filesystem::temp_directory_path() / "Pelio";
-    paths.downloads_dir = env_path("HOME") / "Downloads";
-  }
+  if (const auto home = env_path("PELIO_HOME"); !home.empty()) return under(std::filesystem::absolute(home));
+  paths.data_dir = xdg_dir("XDG_DATA_HOME", ".local/share") / app_id;
+  paths.config_dir = xdg_dir("XDG_CONFIG_HOME", ".config") / app_id;
+  paths.print_dir = std::filesystem::temp_directory_path() / "Pelio";
+  paths.downloads_dir = env_path("HOME") / "Downloads";
   paths.books_dir = paths.data_dir / "books";
+  return paths;
+}
+
+AppPaths AppPaths::under(const std::filesystem::path& root) {
+  AppPaths paths;
+  paths.data_dir = root / "data";
+  paths.config_dir = root / "config";
+  paths.books_dir = paths.data_dir / "books";
+  paths.print_dir = root / "tmp" / "Pelio";
+  paths.downloads_dir = root / "downloads";
   return paths;
 }
 

@@ -17,6 +17,8 @@ struct AppPaths {
   std::filesystem::path downloads_dir;
 
   static AppPaths from_environment(const std::string& app_id);
+  // Every folder under one root, as PELIO_HOME lays them out.
+  static AppPaths under(const std::filesystem::path& root);
   void create_all() const;
 };
 

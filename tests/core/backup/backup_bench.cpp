@@ -18,18 +18,6 @@ namespace {
 
 using pelio::shell::Json;
 
-pelio::shell::AppPaths paths_under(const std::filesystem::path& home) {
-  pelio::shell::AppPaths paths;
-  paths.data_dir = home / "data";
-  paths.config_dir = home / "config";
-  paths.books_dir = home / "data" / "books";
-  paths.print_dir = home / "tmp";
-  paths.downloads_dir = home / "downloads";
-  std::filesystem::create_directories(paths.config_dir);
-  std::filesystem::create_directories(paths.data_dir);
-  return paths;
-}
-
 std::string text_of(size_t bytes, size_t seed) {
   static const std::string words = "the quick brown fox jumps over a lazy dog near the quiet harbour at dawn ";
   std::string text;
@@ -40,7 +28,8 @@ std::string text_of(size_t bytes, size_t seed) {
 }
 
 void fill(const std::filesystem::path& home, size_t count) {
-  const auto paths = paths_under(home);
+  const auto paths = pelio::shell::AppPaths::under(home);
+  paths.create_all();
   pelio::storage::LibraryDatabase database(paths.config_dir / "pelio.db");
   pelio::storage::LibraryStore records(database);
   pelio::storage::FullTextStore texts(database);
@@ -71,13 +60,13 @@ int main(int argc, char** argv) {
     fill(home, std::stoul(argv[3]));
     return 0;
   }
-  pelio::shell::CoreContext context(paths_under(home));
+  pelio::shell::CoreContext context(pelio::shell::AppPaths::under(home));
   pelio::shell::CommandRegistry registry;
   pelio::backup::register_backup_commands(registry, context);
   if (mode == "export") {
     const auto start = std::chrono::steady_clock::now();
     const Json answer = registry.invoke("backup_export", Json::object());
-    std::cout << seconds_since(start) << ' ' << (paths_under(home).downloads_dir / answer["name"].get<std::string>()).string() << '\n';
+    std::cout << seconds_since(start) << ' ' << (pelio::shell::AppPaths::under(home).downloads_dir / answer["name"].get<std::string>()).string() << '\n';
     return 0;
   }
   if (mode == "import" && argc == 4) {

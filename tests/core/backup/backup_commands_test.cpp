@@ -15,16 +15,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-shell::AppPaths paths_under(const std::filesystem::path& root) {
-  shell::AppPaths paths;
-  paths.data_dir = root / "data";
-  paths.config_dir = root / "config";
-  paths.books_dir = root / "data" / "books";
-  paths.print_dir = root / "tmp";
-  paths.downloads_dir = root / "downloads";
-  return paths;
-}
-
 class BackupCommandsTest : public ::testing::Test {
  protected:
   BackupCommandsTest() {
@@ -44,7 +34,7 @@ class BackupCommandsTest : public ::testing::Test {
 
   storage::testing::TempFolder folder_;
   std::vector<Json> events_;
-  shell::CoreContext context_{paths_under(folder_.path()),
+  shell::CoreContext context_{shell::AppPaths::under(folder_.path()),
                               [this](const std::string& event, const Json& payload) {
                                 if (event == "backup-progress") events_.push_back(payload);
                               }};

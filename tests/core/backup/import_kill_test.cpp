@@ -27,20 +27,15 @@ constexpr const char* kBackup = R"({"_pelio": true, "version": 3,
 
 enum class KillAt { FirstBookMerged, AllMergedBeforeCommit, AfterCommit, AfterSettingsSaved, AfterSettle, Never };
 
-shell::AppPaths paths_under(const fs::path& root) {
-  shell::AppPaths paths;
-  paths.data_dir = root / "data";
-  paths.config_dir = root / "config";
-  paths.books_dir = root / "data" / "books";
-  paths.print_dir = root / "tmp";
-  paths.downloads_dir = root / "downloads";
+shell::AppPaths created_under(const fs::path& root) {
+  auto paths = shell::AppPaths::under(root);
   paths.create_all();
   return paths;
 }
 
 // One run of the application: its core, its commands, its settings file.
 struct AppRun {
-  explicit AppRun(const fs::path& root, shell::EventSink sink = {}) : context(paths_under(root), std::move(sink)) {
+  explicit AppRun(const fs::path& root, shell::EventSink sink = {}) : context(created_under(root), std::move(sink)) {
     storage::register_storage_commands(commands, context);
     register_backup_commands(commands, context);
   }

@@ -15,15 +15,6 @@ using ::testing::ElementsAre;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-shell::AppPaths paths_under(const std::filesystem::path& root) {
-  shell::AppPaths paths;
-  paths.data_dir = root / "data";
-  paths.config_dir = root / "config";
-  paths.books_dir = root / "data" / "books";
-  paths.print_dir = root / "tmp" / "Pelio";
-  return paths;
-}
-
 class StorageCommandsTest : public ::testing::Test {
  protected:
   StorageCommandsTest() { register_storage_commands(registry_, context_); }
@@ -34,7 +25,7 @@ class StorageCommandsTest : public ::testing::Test {
 
   testing::TempFolder folder_;
   std::vector<std::string> opened_;
-  shell::CoreContext context_{paths_under(folder_.path()), {},
+  shell::CoreContext context_{shell::AppPaths::under(folder_.path()), {},
                               [this](const std::string& path) { opened_.push_back(path); }};
   shell::CommandRegistry registry_;
 };
