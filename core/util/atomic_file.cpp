@@ -1,13 +1,13 @@
 #include "util/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "util/file_descriptor.hpp"
@@ -17,14 +17,40 @@ namespace {
 
 constexpr size_t kTempDigits = 16;
 
+constexpr int kTempNameTries = 16;
+
 // The temporary's name never holds the target's name: it cannot run over
 // the file-name limit, and no file of another kind can be mistaken for it.
+// Its digits come from the kernel on every call, so processes forked from
+// one parent do not pick the same names.
 std::filesystem::path temp_path_in(const std::filesystem::path& folder) {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
+  uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(::getpid()) << 40);
+  }
   std::string name(kAtomicTempPrefix);
-  for (uint64_t bits = rng(), i = 0; i < kTempDigits; ++i, bits >>= 4) name += kHex[bits & 0xF];
+  for (size_t i = 0; i < kTempDigits; ++i, bits >>= 4) name += kHex[bits & 0xF];
   return folder / name;
+}
+
+struct Temporary {
+  std::filesystem::path path;
+  FileDescriptor fd;
+};
+
+// A new temporary of our own in `folder`; a name already taken (a temporary
+// left by a killed process) is passed over for another.
+Temporary create_temp_in(const std::filesystem::path& folder, const std::filesystem::path& target) {
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kTempNameTries && err == EEXIST; ++attempt) {
+    auto temp = temp_path_in(folder);
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.native() >= 0) return {std::move(temp), std::move(fd)};
+    err = errno;
+  }
+  throw os_error("Cannot write " + target.filename().string(), err);
 }
 
 // A regular file of this user's whose last change is at least `min_age` old.
@@ -48,9 +74,7 @@ void write_file_atomically(const std::filesystem::path& path, std::span<const st
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
 
-  const auto temp = temp_path_in(folder);
-  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (fd.native() < 0) throw os_error("Cannot write " + path.filename().string(), errno);
+  auto [temp, fd] = create_temp_in(folder, path);
 
   const auto* data = reinterpret_cast<const char*>(bytes.data());
   size_t left = bytes.size();
@@ -88,7 +112,7 @@ void write_file_atomically_with(const std::filesystem::path& path, const std::fu
   std::filesystem::create_directories(folder, ec);
   if (ec) throw std::system_error(ec, "Cannot create " + folder.string());
 
-  const auto temp = temp_path_in(folder);
+  const auto temp = create_temp_in(folder, path).path;
   try {
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -129,15 +130,24 @@ TEST_F(SettingsStoreTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      SettingsFile file(path);
-      for (int i = 0;; ++i) {
-        file.set("pelio_highlights", i % 2 ? old_value : new_value);
-        file.save();
+      // Forked from one parent, every child must still find temporary names
+      // of its own beside those its killed forerunners left.
+      try {
+        SettingsFile file(path);
+        for (int i = 0;; ++i) {
+          file.set("pelio_highlights", i % 2 ? old_value : new_value);
+          file.save();
+        }
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "child: %s\n", error.what());
       }
+      ::_exit(1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
     ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself in round " << round;
 
     const auto saved = nlohmann::json::parse(pelio::util::read_file(path));
     const auto value = saved.at("pelio_highlights").get<std::string>();
