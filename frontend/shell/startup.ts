@@ -4,6 +4,7 @@
  */
 export const STARTUP_ORDER = [
   'libraryCount',
+  'libraryAccess',
   'storageMode',
   'highlightLabels',
   'coverMode',
