@@ -900,13 +900,13 @@ body { background-image: url("${origin}/background.png"); font-family: Tracker, 
     );
     const tracked = await driver.launch([path], { width: 1100, height: 800 });
     try {
-      // Shown, loaded (style sheets, fonts and pictures settled) and its media given up on.
+      // Shown, loaded (style sheets, pictures and fonts settled) and its media given up on.
       const settled = () =>
         tracked.execute(() => {
           type Renderer = { getContents(): { doc: Document }[] };
           const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
           const doc = view?.renderer?.getContents()[0]?.doc;
-          if (!doc?.URL.endsWith('t1.xhtml') || doc.readyState !== 'complete') return false;
+          if (!doc?.URL.endsWith('t1.xhtml') || doc.readyState !== 'complete' || doc.fonts.status !== 'loaded') return false;
           const media = [...doc.querySelectorAll<HTMLMediaElement>('audio, video')];
           return (
             (doc.body.textContent ?? '').includes('has finished showing') &&
@@ -915,7 +915,6 @@ body { background-image: url("${origin}/background.png"); font-family: Tracker, 
           );
         });
       await tracked.waitUntil(settled, { timeout: 20_000, timeoutMsg: 'the chapter never settled' });
-      await tracked.execute(() => document.fonts.ready.then(() => true));
       expect(requests).toEqual([]);
     } finally {
       await tracked.deleteSession();
