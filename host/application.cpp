@@ -129,6 +129,7 @@ void Application::build_services() {
 
   web_context_.reset(create_web_context(automation_));
   content_manager_.reset(webkit_user_content_manager_new());
+  remote_loads_ = std::make_unique<RemoteLoadBlocker>(content_manager_.get());
   bridge_ = std::make_unique<Bridge>(content_manager_.get(), commands_, *workers_, core_->blobs);
   scheme_ = std::make_unique<SchemeHandler>(web_context_.get(), *core_, *workers_);
   if (automation_) {
@@ -241,7 +242,10 @@ void Application::create_window() {
                      app->bridge_->attach(nullptr);
                    }),
                    this);
-  webkit_web_view_load_uri(view_, "pelio://app/index.html");
+  // The page loads once remote loads are refused, so no frame it shows ever fetches before the rule is in force.
+  remote_loads_->when_ready([this] {
+    if (view_) webkit_web_view_load_uri(view_, "pelio://app/index.html");
+  });
   gtk_widget_show_all(window_);
 }
 

@@ -10,6 +10,7 @@
 
 #include "bridge.hpp"
 #include "gobject_ptr.hpp"
+#include "remote_load_blocker.hpp"
 #include "scheme.hpp"
 #include "shell/command_registry.hpp"
 #include "shell/core_context.hpp"
@@ -62,6 +63,7 @@ class Application {
   shell::ShellState shell_state_;
   GObjectPtr<WebKitWebContext> web_context_;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  std::unique_ptr<RemoteLoadBlocker> remote_loads_;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<SchemeHandler> scheme_;
   GtkWidget* window_ = nullptr;

@@ -16,9 +16,13 @@ using shell::Json;
 constexpr std::string_view kRoutePrefix = "book/";
 constexpr std::string_view kTextProgressEvent = "epub-text-progress";
 // Content documents never run script (the frame may reach the host's
-// message handler); applied to every entry, since a book's declared media
-// types cannot be trusted to mark all of its documents.
-constexpr std::string_view kContentSecurityPolicy = "script-src 'none'; object-src 'none'";
+// message handler) and load nothing from outside the book: a remote
+// picture or style sheet would tell a third party what is being read.
+// Inline styles stay, as books rely on them. Applied to every entry, since a
+// book's declared media types cannot be trusted to mark all of its documents.
+constexpr std::string_view kContentSecurityPolicy =
+    "default-src pelio: data: blob:; style-src pelio: data: blob: 'unsafe-inline'; script-src 'none'; "
+    "object-src 'none'";
 
 Json metadata_json(const EpubMetadata& metadata) {
   return {{"title", metadata.title},         {"creators", metadata.creators},

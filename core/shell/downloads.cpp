@@ -47,6 +47,20 @@ bool is_c1_control(std::string_view text, size_t i) {
          static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9f;
 }
 
+// Bidirectional formatting characters (U+200E/F, U+202A..U+202E,
+// U+2066..U+2069, U+061C), which can make "txt.exe" read as "exe.txt":
+// their UTF-8 length at `i`, or 0.
+size_t bidi_control_length(std::string_view text, size_t i) {
+  const auto at = [&](size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+  if (at(0) == 0xd8 && at(1) == 0x9c) return 2;
+  if (at(0) != 0xe2) return 0;
+  const unsigned second = at(1), third = at(2);
+  const bool marks = second == 0x80 && (third == 0x8e || third == 0x8f);
+  const bool embeddings = second == 0x80 && third >= 0xaa && third <= 0xae;
+  const bool isolates = second == 0x81 && third >= 0xa6 && third <= 0xa9;
+  return marks || embeddings || isolates ? 3 : 0;
+}
+
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xc0) == 0x80; }
 
 // The longest prefix of at most `bytes` bytes that ends on a character boundary.
@@ -77,6 +91,9 @@ std::string replace_controls(std::string_view text) {
     } else if (is_c1_control(text, i)) {
       out += '_';
       ++i;
+    } else if (const size_t length = bidi_control_length(text, i)) {
+      out += '_';
+      i += length - 1;
     } else {
       out += text[i];
     }

@@ -15,7 +15,8 @@ constexpr size_t kMaxDownloadNameBytes = 200;
 
 // A file name that is safe to create in the downloads folder, made from an
 // untrusted one (it may come from a backup, a bundle or a catalogue): only
-// its last path component, control characters replaced by "_", never "." or
+// its last path component, control characters (bidirectional formatting
+// characters too) replaced by "_", never "." or
 // ".." or empty ("download"), no leading dot (the file would be hidden), at
 // most kMaxDownloadNameBytes bytes, cut at a UTF-8 character boundary while
 // the extension is kept.

@@ -68,8 +68,10 @@ std::string literal_match_expression(const std::string& query) {
     std::string word;
     while (i < query.size() && !is_space(query[i])) {
       if (query[i] == '"') word += '"';  // a quote inside an FTS5 string is doubled
-      word += query[i++];
+      if (query[i] != '\0') word += query[i];  // FTS5 would end its string there
+      ++i;
     }
+    if (word.empty()) continue;
     if (!expression.empty()) expression += ' ';
     expression += '"' + word + '"';
   }
@@ -79,6 +81,7 @@ std::string literal_match_expression(const std::string& query) {
 std::string literal_phrase_expression(const std::string& query) {
   std::string expression = "\"";
   for (const char c : query) {
+    if (c == '\0') continue;  // FTS5 would end its string there
     if (c == '"') expression += '"';
     expression += c;
   }
@@ -204,8 +207,10 @@ bool can_use_trigrams(std::string_view query) {
 
 }  // namespace
 
-std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& query,
+std::vector<BookSentenceHits> FullTextStore::sentence_search(const std::string& typed,
                                                              const std::vector<std::string>& ids, size_t per_book) {
+  std::string query = typed;
+  std::erase(query, '\0');  // never part of a stored text
   const std::u16string query16 = util::utf8_to_utf16(query);
   if (query16.size() < kMinQueryLength || ids.empty() || per_book == 0) return {};
   std::unordered_map<std::string, size_t> order;

@@ -1,5 +1,7 @@
 #include "storage/library_database.hpp"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "storage/migrations.hpp"
@@ -33,11 +35,34 @@ Connection open_and_migrate(const std::filesystem::path& file) {
   return connection;
 }
 
+bool writable(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// An existing database that this process cannot change where it lies.
+bool cannot_be_written(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  return !writable(file) || !writable(file.parent_path());
+}
+
 }  // namespace
 
 Connection& LibraryDatabase::connection_locked() {
-  if (!connection_) connection_.emplace(open_and_migrate(file_));
+  if (connection_) return *connection_;
+  // SQLite would open it, then fail at the first step that needs its
+  // journal ("unable to open database file"); read it as it stands instead.
+  if (cannot_be_written(file_)) {
+    connection_.emplace(Connection::open_read_only(file_));
+    read_only_ = true;
+  } else {
+    connection_.emplace(open_and_migrate(file_));
+  }
   return *connection_;
+}
+
+bool LibraryDatabase::read_only() {
+  std::lock_guard lock(mutex_);
+  connection_locked();
+  return read_only_;
 }
 
 }  // namespace pelio::storage

@@ -11,10 +11,14 @@ namespace pelio::storage {
 // The library database pelio.db. Opened on first use (WAL journal, busy
 // timeout, missing migrations applied); a failed open is reported to that
 // caller and tried again by the next one, and a damaged file is never
-// replaced. One connection, used by one caller at a time. Thread-safe.
+// replaced. A database that cannot be written where it lies (a read-only
+// folder or file) is opened for reading: the library shows, and every
+// write fails with kReadOnlyMessage. One connection, used by one caller at
+// a time. Thread-safe.
 class LibraryDatabase {
  public:
   static constexpr int kBusyTimeoutMs = 5000;
+  static constexpr const char* kReadOnlyMessage = "Your library is read-only \u2014 changes will not be saved";
 
   explicit LibraryDatabase(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -23,10 +27,20 @@ class LibraryDatabase {
   template <class Work>
   decltype(auto) with_connection(Work&& work) {
     std::lock_guard lock(mutex_);
-    return std::forward<Work>(work)(connection_locked());
+    Connection& connection = connection_locked();
+    if (!read_only_) return std::forward<Work>(work)(connection);
+    try {
+      return std::forward<Work>(work)(connection);
+    } catch (const SqliteError& error) {
+      if (sqlite3_errcode(connection.handle()) == SQLITE_READONLY) throw SqliteError(kReadOnlyMessage);
+      throw;
+    }
   }
 
   const std::filesystem::path& file() const { return file_; }
+
+  // Whether the database was opened for reading only (opens it first).
+  bool read_only();
 
  private:
   Connection& connection_locked();
@@ -34,6 +48,7 @@ class LibraryDatabase {
   std::filesystem::path file_;
   std::mutex mutex_;
   std::optional<Connection> connection_;
+  bool read_only_ = false;
 };
 
 }  // namespace pelio::storage

@@ -1,5 +1,7 @@
 #include "storage/sqlite_connection.hpp"
 
+#include <cctype>
+
 namespace pelio::storage {
 
 Connection Connection::open(const std::filesystem::path& file) {
@@ -7,6 +9,41 @@ Connection Connection::open(const std::filesystem::path& file) {
   const int rc = sqlite3_open_v2(file.c_str(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection connection(raw);  // owns the handle even when the open failed
+  if (rc != SQLITE_OK) {
+    if (!raw) throw SqliteError(sqlite3_errstr(rc));
+    connection.fail();
+  }
+  sqlite3_extended_result_codes(raw, 1);
+  return connection;
+}
+
+namespace {
+
+// A path as the file name of an SQLite URI: "?", "#" and "%" (and anything
+// unusual) percent-encoded.
+std::string uri_path(const std::filesystem::path& file) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : file.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Connection Connection::open_read_only(const std::filesystem::path& file) {
+  const std::string uri = "file:" + uri_path(std::filesystem::absolute(file)) + "?immutable=1";
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  Connection connection(raw);
   if (rc != SQLITE_OK) {
     if (!raw) throw SqliteError(sqlite3_errstr(rc));
     connection.fail();

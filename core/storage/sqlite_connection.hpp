@@ -28,6 +28,10 @@ class Connection {
  public:
   // Opens (creating when missing) the database file. Throws SqliteError.
   static Connection open(const std::filesystem::path& file);
+  // Opens an existing database file for reading only, as a file nobody
+  // changes while it is open (no journal, no shared-memory file is made:
+  // it works in a folder that cannot be written). Throws SqliteError.
+  static Connection open_read_only(const std::filesystem::path& file);
 
   // Runs fixed SQL text, which may hold several statements. Only for SQL
   // written in the program (schema, pragmas): values always go through

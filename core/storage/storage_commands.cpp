@@ -139,6 +139,10 @@ void register_library(shell::CommandRegistry& registry, const Services& services
     return database_call([&] { return services->library.get(id); });
   });
   registry.add("lib_get_all", [services](const Json&) { return database_call([&] { return services->library.get_all(); }); });
+  // {"readOnly": true} when the library can be read but not changed (a read-only data folder).
+  registry.add("lib_status", [services](const Json&) {
+    return database_call([&] { return Json{{"readOnly", services->database.read_only()}}; });
+  });
   registry.add("lib_check", [services](const Json&) {
     return database_call([&] { return Json(services->library.read_through()); });
   });

@@ -107,11 +107,29 @@ const std::unordered_map<std::string_view, std::string_view>& kept_svg_attribute
       {"transform", "transform"}, {"opacity", "opacity"}, {"offset", "offset"}, {"stop-color", "stop-color"},
       {"stop-opacity", "stop-opacity"}, {"gradientunits", "gradientUnits"},
       {"gradienttransform", "gradientTransform"}, {"font-size", "font-size"}, {"font-family", "font-family"},
-      {"font-weight", "font-weight"}, {"text-anchor", "text-anchor"}, {"class", "class"}};
+      {"font-weight", "font-weight"}, {"text-anchor", "text-anchor"}};
   return names;
 }
 
-const std::unordered_set<std::string_view> kGlobalAttributes = {"class", "title", "lang", "dir", "align"};
+const std::unordered_set<std::string_view> kGlobalAttributes = {"title", "lang", "dir", "align"};
+
+// A paint value whose references to the document's own fragments
+// ("url(#shade)") follow the document's ids into their namespace.
+std::string with_document_fragments(std::string_view value) {
+  const std::string lowered = util::ascii_lower(value);
+  std::string out;
+  size_t copied = 0;
+  for (size_t at = lowered.find("url("); at != std::string::npos; at = lowered.find("url(", at + 4)) {
+    size_t p = at + 4;
+    while (p < value.size() && (value[p] == ' ' || value[p] == '"' || value[p] == '\'')) ++p;
+    if (p >= value.size() || value[p] != '#' || value.substr(p + 1).starts_with(kDocumentNamePrefix)) continue;
+    out.append(value.substr(copied, p + 1 - copied));
+    out += kDocumentNamePrefix;
+    copied = p + 1;
+  }
+  out.append(value.substr(copied));
+  return out;
+}
 
 const std::unordered_map<std::string_view, std::unordered_set<std::string_view>>& element_attributes() {
   static const std::unordered_map<std::string_view, std::unordered_set<std::string_view>> attributes = {
@@ -305,6 +323,7 @@ class Sanitizer {
 
   void write_svg_attribute(const std::string& element, const std::string& name, std::string_view value) {
     if (name == "style") return write_style(value);
+    if (name == "id" || name == "class") return write_document_name(name, value);
     if (element == "image" && (name == "href" || name == "xlink:href")) {
       const std::string url = normalize_url(value);
       if (is_inline_image(url)) write_attribute("href", url);
@@ -312,7 +331,16 @@ class Sanitizer {
     }
     const auto it = kept_svg_attributes().find(name);
     if (it == kept_svg_attributes().end() || !is_safe_paint_value(value)) return;
-    write_attribute(it->second, value);
+    write_attribute(it->second, with_document_fragments(value));
+  }
+
+  // Ids and class names are the document's own: renamed into its namespace,
+  // they can never match the page's.
+  void write_document_name(const std::string& name, std::string_view value) {
+    if (name == "id" && !value.empty()) write_attribute("id", document_id(value));
+    if (name != "class") return;
+    const std::string classes = document_classes(value);
+    if (!classes.empty()) write_attribute("class", classes);
   }
 
   void write_html_attributes(const GumboElement& element, const std::string& name) {
@@ -323,8 +351,8 @@ class Sanitizer {
       const std::string attr = util::ascii_lower(attribute->name);
       std::string repaired;
       const std::string_view value = as_utf8(attribute->value, repaired);
-      if (attr == "id") {
-        if (!value.empty()) write_attribute("id", document_id(value));
+      if (attr == "id" || attr == "class") {
+        write_document_name(attr, value);
       } else if (attr == "style") {
         write_style(value);
       } else if (attr == "href" && name == "a") {

@@ -36,8 +36,9 @@ struct SanitizeOptions {
 // attributes. Text is never altered, only escaped. Removed: scripts, styles
 // sheets, event handlers, forms and their controls, frames, objects and
 // embeds, base, meta, link, and every URL other than http(s)/mailto/fragment
-// links and inline data:image sources; element ids are prefixed so they
-// cannot shadow the page's own.
+// links and inline data:image sources. Element ids and class names are
+// renamed into the document's own namespace (fragment links and SVG paint
+// references follow), so they cannot shadow or take on the page's own.
 SanitizedHtml sanitize_html(std::string_view html, const SanitizeOptions& options = {});
 
 // Whether an element of this (lower-case) name, opened and never closed,

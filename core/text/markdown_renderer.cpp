@@ -172,7 +172,7 @@ class MarkdownWriter {
     const bool local = !url.starts_with('#') && is_relative_path(url);
     open_links_.push_back(local ? LinkMarkup::Span : LinkMarkup::Anchor);
     if (local) {
-      html_ += "<span class=\"local-link\" title=\"";
+      html_ += "<span class=\"doc-local-link\" title=\"";
       append_html_escaped(html_, local_tooltip(url, link.title));
       html_ += "\">";
       return;
@@ -220,7 +220,7 @@ class MarkdownWriter {
   // A picture next to the document is not loaded: its description (or its
   // file name) stands in its place, with the path as a tooltip.
   void close_local_image(const std::string& url, const MD_SPAN_IMG_DETAIL& image) {
-    html_ += "<span class=\"local-image\" title=\"";
+    html_ += "<span class=\"doc-local-image\" title=\"";
     append_html_escaped(html_, local_tooltip(url, image.title));
     html_ += "\">";
     if (alt_text_.empty()) {
@@ -263,8 +263,8 @@ class MarkdownWriter {
           w.markup("<li>");
         } else {
           const bool checked = item->task_mark == 'x' || item->task_mark == 'X';
-          w.markup(checked ? "<li class=\"task-list-item\"><input type=\"checkbox\" disabled checked>"
-                           : "<li class=\"task-list-item\"><input type=\"checkbox\" disabled>");
+          w.markup(checked ? "<li class=\"doc-task-list-item\"><input type=\"checkbox\" disabled checked>"
+                           : "<li class=\"doc-task-list-item\"><input type=\"checkbox\" disabled>");
         }
         break;
       }
@@ -276,8 +276,7 @@ class MarkdownWriter {
         if (code->lang.text) {
           const std::string lang = w.attribute_text(code->lang);
           w.html_ += " class=\"";
-          if (!lang.starts_with("language-")) w.html_ += "language-";
-          append_html_escaped(w.html_, lang);  // an attribute
+          append_html_escaped(w.html_, document_classes(lang.starts_with("language-") ? lang : "language-" + lang));
           w.html_ += '"';
         }
         w.html_ += '>';

@@ -5,13 +5,22 @@
 #include "util/ascii.hpp"
 
 namespace pelio::text {
-namespace {
-
-}  // namespace
-
 std::string document_id(std::string_view id) {
-  if (id.starts_with(kDocumentIdPrefix)) return std::string(id);
-  return std::string(kDocumentIdPrefix) + std::string(id);
+  if (id.starts_with(kDocumentNamePrefix)) return std::string(id);
+  return std::string(kDocumentNamePrefix) + std::string(id);
+}
+
+std::string document_classes(std::string_view classes) {
+  // The separators of a class list are ASCII white space.
+  constexpr std::string_view kSpace = " \t\n\f\r";
+  std::string out;
+  for (size_t start = classes.find_first_not_of(kSpace); start != std::string_view::npos;) {
+    const size_t end = std::min(classes.find_first_of(kSpace, start), classes.size());
+    if (!out.empty()) out += ' ';
+    out += document_id(classes.substr(start, end - start));
+    start = classes.find_first_not_of(kSpace, end);
+  }
+  return out;
 }
 
 std::string normalize_url(std::string_view url) {

@@ -4,13 +4,19 @@
 
 namespace pelio::text {
 
-// Prefix given to every id a document brings, so its elements can never
-// shadow the page's own ids or named globals; fragment links follow it.
-inline constexpr std::string_view kDocumentIdPrefix = "doc-";
+// Prefix given to every id and class name a document brings, so its
+// elements can never shadow the page's own ids or named globals, nor take on
+// the page's own classes; fragment links follow it. The page itself never
+// names an id or class with this prefix.
+inline constexpr std::string_view kDocumentNamePrefix = "doc-";
 
 // An id of the document with the prefix (added once: sanitising twice
 // changes nothing).
 std::string document_id(std::string_view id);
+
+// A class attribute of the document: each class name with the prefix (added
+// once), separated by single spaces; "" when it names no class.
+std::string document_classes(std::string_view classes);
 
 // A URL as the browser will read it: ASCII tab and line breaks removed,
 // leading and trailing control characters and spaces trimmed.

@@ -46,6 +46,8 @@ export function initHlLabels(): void {
     for (const id of [`hl-label-${colour}`, `sel-label-${colour}`]) {
       const label = document.getElementById(id);
       if (label) label.textContent = labels[colour];
+      // The toolbar cuts a long label short; its whole text stays a tooltip away.
+      if (label && id.startsWith('sel-')) label.title = labels[colour];
     }
     const button = document.getElementById(`hl-btn-${colour}`);
     if (button) {

@@ -22,6 +22,7 @@ export function buildSelToolbar(): HTMLElement {
     dot.style.background = HL_COLORS[colour].dot;
     const label = element('span', 'sel-label', labels[colour]);
     label.id = `sel-label-${colour}`;
+    label.title = labels[colour];
     button.append(dot, label);
     bar.append(button);
   }

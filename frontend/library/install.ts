@@ -13,6 +13,7 @@ import { onStorageChanged } from './storage-mode';
 import { dismissSavePrompt, showSavePrompt, showSavePromptManual } from './save-prompt';
 import { setManagerOpener } from './subject-filter';
 import { openSubjectManager } from './subject-manager';
+import { reportReadOnlyLibrary } from './read-only-library';
 
 /** Saving to the library, the library view, the header count and the main menu. */
 export function install(): void {
@@ -38,6 +39,7 @@ export function install(): void {
     if (!byId('app-menu').classList.contains('hidden')) updateStorageUI();
   });
   registerStartupStep('libraryCount', updateLibCount);
+  registerStartupStep('libraryAccess', reportReadOnlyLibrary);
 
   registerStartupStep('storageMode', updateStorageUI);
   registerStartupStep('coverMode', initCoverMode);

@@ -5,6 +5,7 @@
 export const STARTUP_ORDER = [
   'pendingImport',
   'libraryCount',
+  'libraryAccess',
   'storageMode',
   'highlightLabels',
   'coverMode',

@@ -1,4 +1,4 @@
-import { writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -344,6 +344,40 @@ describe('highlights, notes, bookmarks and search', () => {
       expect(await browser.execute(() => [...document.querySelectorAll('#xs-results mark')].map((m) => m.textContent))).toEqual(['lazy', 'lazy']);
       await browser.keys('Escape');
       await waitFor(browser, async () => !(await (await browser.$('#xsearch-modal')).isDisplayed()), 'library search not closed');
+    });
+  });
+});
+
+describe('the selection toolbar', () => {
+  it('cuts long colour labels short so "+ Note" and "Lookup" stay on screen', async () => {
+    // Labels as long as a restored backup may bring.
+    const settingsFile = join(driver.home, 'data', 'pelio-settings.json');
+    const settings = existsSync(settingsFile) ? (JSON.parse(readFileSync(settingsFile, 'utf8')) as Record<string, string>) : {};
+    const long = (name: string) => `${name} ${'and a great deal more said about it '.repeat(8)}`.trim();
+    const labels = { yellow: long('Claims'), teal: long('Evidence'), rose: long('Doubts'), blue: long('Sources') };
+    writeFileSync(settingsFile, JSON.stringify({ ...settings, pelio_hl_labels: JSON.stringify(labels) }));
+    const path = join(files, 'labels.txt');
+    writeFileSync(path, threePageText());
+
+    await openIn(path, async (browser) => {
+      await waitForTextPage(browser, 'Page 1 of 3');
+      expect(await dragSelect(browser, '#txt-viewer', 'seven ships at dawn')).toBe('seven ships at dawn');
+      await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
+      const shown = await browser.execute(() => {
+        const buttons = [...document.querySelectorAll<HTMLElement>('#sel-toolbar button')];
+        const teal = document.getElementById('sel-label-teal')!;
+        return {
+          onScreen: buttons.every((button) => {
+            const box = button.getBoundingClientRect();
+            return box.left >= 0 && box.right <= window.innerWidth && box.width > 0;
+          }),
+          tealCut: teal.scrollWidth > teal.clientWidth && getComputedStyle(teal).textOverflow === 'ellipsis',
+          tealTip: teal.title,
+        };
+      });
+      expect(shown).toEqual({ onScreen: true, tealCut: true, tealTip: labels.teal });
+      await click(browser, '#sel-toolbar [data-action="addNote"]');
+      await (await browser.$('#input-layer-field')).waitForDisplayed({ timeout: 5_000 });
     });
   });
 });

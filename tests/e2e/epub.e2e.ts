@@ -1,5 +1,7 @@
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -885,5 +887,68 @@ describe('a long EPUB section restyled', () => {
       .waitUntil(async () => (await topParagraph()) === before, { timeout: 5_000 })
       .catch(() => undefined);
     expect(await topParagraph()).toBe(before);
+  });
+});
+
+describe('an EPUB whose chapter reaches outside the book', () => {
+  let listener: Server;
+  const requests: string[] = [];
+
+  /** A chapter that asks a server for something in every way a book can. */
+  const trackingChapter = (origin: string) => `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml" xmlns:xlink="http://www.w3.org/1999/xlink"><head><title>Pixel</title>
+<link rel="stylesheet" type="text/css" href="${origin}/linked.css"/>
+<style>@import url("${origin}/imported.css");
+@font-face { font-family: Tracker; src: url("${origin}/font.woff2"); }
+body { background-image: url("${origin}/background.png"); font-family: Tracker, serif; }</style></head>
+<body><h1>Tracked</h1><p id="first">The chapter that phones home has finished showing.</p>
+<p><img src="${origin}/pixel.png" alt="" width="1" height="1"/></p>
+<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><image xlink:href="${origin}/svg-image.png" href="${origin}/svg-image2.png" width="10" height="10"/></svg>
+<audio id="sound" src="${origin}/sound.mp3" preload="auto" autoplay="autoplay"></audio>
+<video id="film" src="${origin}/film.mp4" poster="${origin}/poster.png" preload="auto"></video>
+</body></html>`;
+
+  beforeAll(async () => {
+    listener = createServer((request, response) => {
+      requests.push(request.url ?? '');
+      response.writeHead(200, { 'Content-Type': 'text/plain' }).end('seen');
+    });
+    await new Promise<void>((resolve) => listener.listen(0, '127.0.0.1', resolve));
+  });
+  afterAll(() => new Promise<void>((resolve) => listener.close(() => resolve())));
+
+  it('fetches nothing from the listener while the chapter shows', async () => {
+    const origin = `http://127.0.0.1:${(listener.address() as AddressInfo).port}`;
+    const path = join(driver.files, 'tracked.epub');
+    writeFileSync(
+      path,
+      packageEpub({
+        title: 'Tracked',
+        language: 'en',
+        items: [{ id: 't1', href: 't1.xhtml', type: 'application/xhtml+xml', spine: '', content: trackingChapter(origin) }],
+        labels: ['Tracked'],
+      }),
+    );
+    const tracked = await driver.launch([path], { width: 1100, height: 800 });
+    try {
+      // Shown, loaded (style sheets, pictures and fonts settled) and its media given up on.
+      const settled = () =>
+        tracked.execute(() => {
+          type Renderer = { getContents(): { doc: Document }[] };
+          const view = document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null;
+          const doc = view?.renderer?.getContents()[0]?.doc;
+          if (!doc?.URL.endsWith('t1.xhtml') || doc.readyState !== 'complete' || doc.fonts.status !== 'loaded') return false;
+          const media = [...doc.querySelectorAll<HTMLMediaElement>('audio, video')];
+          return (
+            (doc.body.textContent ?? '').includes('has finished showing') &&
+            media.length === 2 &&
+            media.every((element) => element.networkState === HTMLMediaElement.NETWORK_NO_SOURCE || element.error !== null)
+          );
+        });
+      await tracked.waitUntil(settled, { timeout: 20_000, timeoutMsg: 'the chapter never settled' });
+      expect(requests).toEqual([]);
+    } finally {
+      await tracked.deleteSession();
+    }
   });
 });

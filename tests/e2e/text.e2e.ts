@@ -292,10 +292,10 @@ describe('text documents', () => {
       expect(await text(browser, '#txt-viewer .txt-page-content')).toContain('Boxed remark about the harbour wall.');
       expect(await text(browser, '#page-total')).toBe('/ 2');
 
-      await browser.$('#txt-viewer sup.footnote-ref a').click();
+      await browser.$('#txt-viewer sup.doc-footnote-ref a').click();
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 2 of 2');
       expect(await text(browser, '#txt-viewer li[id="doc-fn-1"]')).toContain('Measured at the north pier.');
-      await browser.$('#txt-viewer a.footnote-back').click();
+      await browser.$('#txt-viewer a.doc-footnote-back').click();
       await browser.waitUntil(async () => (await navLabel(browser)) === 'Page 1 of 2');
     });
   });
@@ -312,7 +312,7 @@ describe('text documents', () => {
   it('shows a hostile HTML book with its title and text, and runs none of it', async () => {
     await openFile('almanac.html', HTML_BOOK, async (browser) => {
       const startUrl = await browser.getUrl();
-      await waitShown(browser, '.doc-column.html-book h1');
+      await waitShown(browser, '.document-column.html-book h1');
       expect(await text(browser, '#book-title')).toBe('The Hostile Almanac');
       expect(await text(browser, '#page-total')).toBe('/ 1');
       expect(await text(browser, '#txt-viewer h1')).toBe('Almanac of Tides');
@@ -324,10 +324,35 @@ describe('text documents', () => {
     });
   });
 
+  it('keeps a document dressed as a Pelio dialog inside its column', async () => {
+    const fakeDialog =
+      '<!doctype html><title>Account</title><div class="confirm-layer" id="toast"><div class="confirm-box">' +
+      '<p class="confirm-msg">Sign in to continue reading</p><div class="dialog-actions">' +
+      '<a class="dialog-btn dialog-btn-primary" href="#toast">Sign in</a></div></div></div><p>Chapter one.</p>';
+    await openFile('account.html', fakeDialog, async (browser) => {
+      await waitShown(browser, '.document-column p');
+      const layout = await browser.execute(() => {
+        const column = document.querySelector('#txt-viewer .document-column')!.getBoundingClientRect();
+        const fake = document.querySelector('#txt-viewer .doc-confirm-layer')!;
+        const box = fake.getBoundingClientRect();
+        const headerRect = document.getElementById('header')!.getBoundingClientRect();
+        const atHeader = document.elementFromPoint(headerRect.left + headerRect.width / 2, headerRect.top + headerRect.height / 2);
+        return {
+          inside: box.left >= column.left && box.right <= column.right && box.top >= column.top && box.bottom <= column.bottom,
+          position: getComputedStyle(fake).position,
+          appLayersInDocument: document.querySelectorAll('#txt-viewer .confirm-layer, #txt-viewer .confirm-box, #txt-viewer .dialog-btn, #txt-viewer #toast').length,
+          headerStillOnTop: atHeader !== null && !document.getElementById('txt-viewer')!.contains(atHeader),
+          fragment: fake.querySelector('a')!.getAttribute('href'),
+        };
+      });
+      expect(layout).toEqual({ inside: true, position: 'static', appLayersInDocument: 0, headerStillOnTop: true, fragment: '#doc-toast' });
+    });
+  });
+
   it('shows a hostile Markdown file rendered in its column, and runs none of it', async () => {
     await openFile('garden-notes.md', MARKDOWN, async (browser) => {
       const startUrl = await browser.getUrl();
-      await waitShown(browser, '.doc-column.markdown-body h1');
+      await waitShown(browser, '.document-column.markdown-body h1');
       expect(await text(browser, '#book-title')).toBe('Garden Notes');
       expect(await text(browser, '#page-total')).toBe('/ 1');
       expect(await text(browser, '#txt-viewer .markdown-body h1')).toBe('Garden Notes');

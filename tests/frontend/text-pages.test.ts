@@ -172,7 +172,7 @@ describe('links to a place in the document', () => {
     const html =
       '<p><a href="#doc-_Toc1">Go</a><sup><a href="#doc-fn-1" id="doc-fnref-1">1</a></sup></p>' +
       '<p><a id="doc-_Toc1"></a>Target</p>' +
-      '<ol class="footnotes"><li id="doc-fn-1"><p>Note <a href="#doc-fnref-1">back</a></p></li></ol>' +
+      '<ol class="doc-footnotes"><li id="doc-fn-1"><p>Note <a href="#doc-fnref-1">back</a></p></li></ol>' +
       '<p><a href="https://example.org/">out</a></p>';
     const marked = html.replace('<p><a id', '|<p><a id').replace('<ol', '|<ol').replace('<p><a href="https', '|<p><a href="https');
     const { text, spans } = cut(marked);

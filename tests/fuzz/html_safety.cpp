@@ -62,6 +62,14 @@ std::optional<std::string> unsafe_attribute(const GumboAttribute& attribute) {
     for (const char* scheme : kForbiddenSchemes)
       if (value.starts_with(scheme)) return name + " URL " + value;
   }
+  if (name == "id" || name == "class") {
+    // The document's names live in their own namespace, never the page's.
+    const std::string_view names(attribute.value);
+    for (size_t start = names.find_first_not_of(" \t\n\f\r"); start != std::string_view::npos;
+         start = names.find_first_not_of(" \t\n\f\r", names.find_first_of(" \t\n\f\r", start))) {
+      if (!names.substr(start).starts_with("doc-")) return name + " outside the document's namespace: " + attribute.value;
+    }
+  }
   if (name == "style" && (value.find("javascript:") != std::string::npos || value.find("expression(") != std::string::npos))
     return "style " + value;
   return std::nullopt;

@@ -9,7 +9,7 @@ import { applyReadingTypography } from './typography';
 export function showDocumentColumn(safeHtml: string, className: string): HTMLElement {
   const template = document.createElement('template');
   template.innerHTML = safeHtml;
-  const column = element('article', `doc-column reading-content ${className}`);
+  const column = element('article', `document-column reading-content ${className}`);
   applyReadingTypography(column);
   column.append(template.content);
   const viewer = byId('txt-viewer');

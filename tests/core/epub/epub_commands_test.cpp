@@ -104,7 +104,9 @@ TEST_F(EpubCommands, BookRouteServesEntriesWithTheirTypeAndNoScript) {
   const shell::Resource page = get(base + "OEBPS/text/one.xhtml");
   EXPECT_EQ(page.mime_type, "application/xhtml+xml");
   EXPECT_THAT(page.body->view(), HasSubstr("<script>"));  // served as written; the header disarms it
-  EXPECT_THAT(page.headers, ::testing::Contains(Pair("Content-Security-Policy", "script-src 'none'; object-src 'none'")));
+  EXPECT_THAT(page.headers, ::testing::Contains(Pair("Content-Security-Policy",
+                                                     "default-src pelio: data: blob:; style-src pelio: data: blob: "
+                                                     "'unsafe-inline'; script-src 'none'; object-src 'none'")));
 
   EXPECT_EQ(get(base + "OEBPS/style/book.css").mime_type, "text/css");
   EXPECT_EQ(get(base + "OEBPS/js/run.js").mime_type, "text/plain");

@@ -86,6 +86,9 @@ TEST(DownloadNames, UntrustedNamesBecomeSafeFileNames) {
       {"   ", "download"},
       {std::string("bad\0name\n\x1b.txt", 14), "bad_name__.txt"},
       {"tab\x7f\xc2\x85.md", "tab__.md"},
+      {"invoice\u202Etxt.exe", "invoice_txt.exe"},
+      {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C.pdf", "___________.pdf"},
+      {"caf\u00e9 \u2014 \u2065\u206A.txt", "caf\u00e9 \u2014 \u2065\u206A.txt"},  // neighbours stay
   };
   for (const auto& c : cases) EXPECT_EQ(safe_download_name(c.requested), c.expected) << c.requested;
 

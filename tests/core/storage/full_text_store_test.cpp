@@ -92,6 +92,9 @@ TEST_F(FullTextStoreTest, QueryTextIsNeverIndexSyntax) {
   }
   EXPECT_THAT(ids_matching("AND left"), ElementsAre("a"));
   EXPECT_THAT(ids_matching("door*"), ElementsAre("a"));
+  EXPECT_THAT(ids_matching(std::string("le\0ft", 5)), ElementsAre("a"));  // a NUL is stripped
+  EXPECT_THAT(ids_matching(std::string("\0", 1)), ElementsAre());
+  EXPECT_EQ(texts_.sentence_search(std::string("lef\0t", 5), {"a"}, 3).size(), 1u);
   EXPECT_EQ(texts_.get("a").has_value(), true);
 }
 
@@ -128,6 +131,7 @@ TEST(LiteralMatchExpression, QuotesEveryWord) {
   EXPECT_EQ(literal_match_expression(""), "");
   EXPECT_EQ(literal_match_expression(" a  b\t"), R"("a" "b")");
   EXPECT_EQ(literal_match_expression(R"(say "hi")"), R"("say" """hi""")");
+  EXPECT_EQ(literal_match_expression(std::string("a \0 b\0c", 7)), R"("a" "bc")");
 }
 
 }  // namespace

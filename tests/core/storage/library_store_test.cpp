@@ -1,5 +1,8 @@
 #include "storage/library_store.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 
 #include <gmock/gmock.h>
@@ -286,6 +289,49 @@ TEST_F(LibraryStoreTest, TitlesForSessionKeysByIdThenFileName) {
 
   EXPECT_EQ(store_.titles_for_keys({"b1", "moby.epub", "b2", "untitled.pdf", "gone", "x' OR '1'='1"}),
             (Json{{"b1", "Moby Dick"}, {"moby.epub", "Moby Dick"}, {"b2", "untitled.pdf"}, {"untitled.pdf", "By Id"}}));
+}
+
+// What a read-only data folder gives: 0 when the library reads as it stands
+// and a change fails with the plain message, else the failing step.
+int read_only_outcome(const std::filesystem::path& file) {
+  LibraryDatabase database(file);
+  LibraryStore store(database);
+  if (store.get_all().size() != 1) return 2;
+  if (!database.read_only()) return 3;
+  try {
+    store.put({{"id", "new"}, {"name", "new.pdf"}});
+    return 4;
+  } catch (const SqliteError& error) {
+    return std::string(error.what()) == LibraryDatabase::kReadOnlyMessage ? 0 : 5;
+  }
+}
+
+TEST(LibraryDatabaseTest, AReadOnlyFolderShowsTheLibraryAndRefusesChangesPlainly) {
+  namespace fs = std::filesystem;
+  testing::TempFolder temp;
+  const fs::path folder = temp.path() / "config";
+  {
+    LibraryDatabase database(folder / "pelio.db");
+    LibraryStore(database).put({{"id", "moby"}, {"name", "Moby.epub"}});
+  }
+  fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Permissions do not bind root: the check then runs in a child as nobody.
+  int outcome = 1;
+  if (::geteuid() != 0) {
+    outcome = read_only_outcome(folder / "pelio.db");
+  } else if (const pid_t child = ::fork(); child == 0) {
+    ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 ? read_only_outcome(folder / "pelio.db") : 6);
+  } else {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 7;
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(outcome, 0);
+  EXPECT_FALSE(fs::exists(folder / "pelio.db-wal"));  // nothing was made beside it
 }
 
 }  // namespace

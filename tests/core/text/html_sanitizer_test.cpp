@@ -151,7 +151,7 @@ TEST(HtmlSanitizer, KeepsDocumentStructureAndSafeLinks) {
       "<a href=\"mailto:a@b.c\">m</a><a href=\"page2.html\">rel</a><img src=\"data:image/png;base64,AAAA\" alt=\"pic\">"
       "<input type=\"checkbox\" checked>");
   EXPECT_EQ(clean.html,
-            "<h2 id=\"doc-c1\" class=\"x\">T</h2><p align=\"center\"><strong>b</strong><em>i</em><u>u</u><s>s</s>"
+            "<h2 id=\"doc-c1\" class=\"doc-x\">T</h2><p align=\"center\"><strong>b</strong><em>i</em><u>u</u><s>s</s>"
             "<del>d</del><sup>1</sup><br></p><ul><li>x</li></ul><ol start=\"3\"><li>y</li></ol>"
             "<table><tbody><tr><th scope=\"col\">h</th><td colspan=\"2\" style=\"color: red\">c</td></tr></tbody></table>"
             "<blockquote>q</blockquote><a href=\"https://e.org/\">l</a><a href=\"#doc-c1\">in</a>"
@@ -199,6 +199,37 @@ TEST(HtmlSanitizer, SurvivesDeepNestingAndInvalidUtf8) {
     ADD_FAILURE() << "markup nested 4200 levels deep was accepted";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("nested more than 4096 levels deep"), std::string::npos) << error.what();
+  }
+}
+
+// A document's ids and class names live in a namespace of their own, so its
+// markup can never take on the page's classes (a full-window dialog layer)
+// or ids; links inside the document follow their targets.
+TEST(HtmlSanitizer, DocumentNamesStayInTheirOwnNamespace) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"page classes", "<div class=\"confirm-layer\"><div class=\"confirm-box\">Sign in</div></div>",
+       "<div class=\"doc-confirm-layer\"><div class=\"doc-confirm-box\">Sign in</div></div>"},
+      {"class list blanks", "<p class=\" a\tb\n\nc \">t</p>", "<p class=\"doc-a doc-b doc-c\">t</p>"},
+      {"renamed once", "<p class=\"doc-a b\">t</p>", "<p class=\"doc-a doc-b\">t</p>"},
+      {"no class left", "<p class=\" \">t</p>", "<p>t</p>"},
+      {"id and its link", "<h2 id=\"toast\">H</h2><a href=\"#toast\">back</a>",
+       "<h2 id=\"doc-toast\">H</h2><a href=\"#doc-toast\">back</a>"},
+      {"label reference", "<label for=\"header\" class=\"dialog-btn\">x</label>", "x"},
+      {"svg names and paint references",
+       "<svg><defs><linearGradient id=\"g\"></linearGradient></defs>"
+       "<rect class=\"modal-box\" fill=\"url(#g)\" stroke=\"URL( '#doc-h')\"></rect></svg>",
+       "<svg><defs><linearGradient id=\"doc-g\"></linearGradient></defs>"
+       "<rect class=\"doc-modal-box\" fill=\"url(#doc-g)\" stroke=\"URL( '#doc-h')\"></rect></svg>"},
+  };
+  for (const Case& c : cases) {
+    const std::string once = sanitize_html(c.html).html;
+    EXPECT_EQ(once, c.expected) << c.name;
+    EXPECT_EQ(sanitize_html(once).html, once) << c.name;
   }
 }
 

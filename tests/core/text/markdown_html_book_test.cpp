@@ -129,7 +129,7 @@ TEST(Markdown, EntitiesInLinkDestinationsTitlesAndInfoStringsAreDecodedOnce) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"[y](https://example.com/?a=1&amp;b=2)", "<a href=\"https://example.com/?a=1&amp;b=2\">y</a>"},
       {"[l](https://e.org/ \"f&ouml;&ouml;\")", "<a href=\"https://e.org/\" title=\"f\xC3\xB6\xC3\xB6\">l</a>"},
-      {"```f&ouml;&ouml;\ncode\n```", "<pre><code class=\"language-f\xC3\xB6\xC3\xB6\">code\n</code></pre>"},
+      {"```f&ouml;&ouml;\ncode\n```", "<pre><code class=\"doc-language-f\xC3\xB6\xC3\xB6\">code\n</code></pre>"},
       {"![a](data:image/png;base64,AAAA \"&copy; me\")", "title=\"\xC2\xA9 me\""},
       {"[u](https://e.org/&nosuch;x)", "<a href=\"https://e.org/&amp;nosuch;x\">u</a>"},
       {"&copy; 2024 &amp; &nosuch; friends", "<p>\xC2\xA9 2024 &amp; &amp;nosuch; friends</p>"},
@@ -160,10 +160,10 @@ TEST(Markdown, LinksAndPicturesNextToTheFileKeepTheirTextWithATooltip) {
   const RenderedMarkdown md = render_markdown(
       "See [the notes](notes/ch%201.md \"Chapter\"), [up](../README.md), ![A map](img/map.png) and ![](img/b&amp;w.png).\n");
   EXPECT_EQ(md.html,
-            "<p>See <span class=\"local-link\" title=\"Chapter \u2014 Local file (not opened from here): notes/ch%201.md\">"
-            "the notes</span>, <span class=\"local-link\" title=\"Local file (not opened from here): ../README.md\">up</span>, "
-            "<span class=\"local-image\" title=\"Local file (not opened from here): img/map.png\">A map</span> and "
-            "<span class=\"local-image\" title=\"Local file (not opened from here): img/b&amp;w.png\">[b&amp;w.png]</span>.</p>\n");
+            "<p>See <span class=\"doc-local-link\" title=\"Chapter \u2014 Local file (not opened from here): notes/ch%201.md\">"
+            "the notes</span>, <span class=\"doc-local-link\" title=\"Local file (not opened from here): ../README.md\">up</span>, "
+            "<span class=\"doc-local-image\" title=\"Local file (not opened from here): img/map.png\">A map</span> and "
+            "<span class=\"doc-local-image\" title=\"Local file (not opened from here): img/b&amp;w.png\">[b&amp;w.png]</span>.</p>\n");
   EXPECT_EQ(md.text, "See the notes, up, A map and [b&w.png].\n");
   EXPECT_EQ(sanitize_html(md.html).html, md.html);  // what the sanitiser would keep
 }
