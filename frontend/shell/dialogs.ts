@@ -68,7 +68,7 @@ export function showInlineInput(
   defaultValue: string,
   action: (text: string) => void,
   options: InlineInputOptions = {},
-): void {
+): () => void {
   openInput?.remove();
   const replaced = cancelOpenInput;
   cancelOpenInput = null;
@@ -121,4 +121,7 @@ export function showInlineInput(
   openInput = backdrop;
   cancelOpenInput = options.onCancel ?? null;
   setTimeout(() => field.focus(), 30);
+  return () => {
+    if (backdrop.isConnected) close();
+  };
 }
