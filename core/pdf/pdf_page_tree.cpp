@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pdf/mupdf_call.hpp"
+#include "pdf/mupdf_handles.hpp"
 #include "pdf/pdf_log.hpp"
 
 namespace pelio::pdf {
