@@ -165,8 +165,10 @@ std::string gumbo_text(const GumboNode* root) {
   return text;
 }
 
+// Markup nested too deeply to parse safely is read up to where the nesting
+// goes too deep: the words before it are kept.
 std::optional<std::string> html_body_text(std::string_view bytes) {
-  if (util::html_nesting_exceeds(bytes)) return std::nullopt;
+  if (const auto breach = util::html_nesting_breach(bytes)) bytes = bytes.substr(0, *breach);
   const std::string utf8 = util::sanitize_utf8(bytes);
   const GumboOptions options = util::html_options_without_errors();
   const util::GumboTree output = util::parse_html(options, utf8);

@@ -17,8 +17,9 @@ enum class MarkupKind { Xml, Html, Svg };
 // forgiving reader would still show them. An SVG image contributes the
 // words of its <text> elements (one blank between elements) and nothing
 // else; unlike a page, SVG that is not well-formed XML shows nothing at all,
-// so it gives nullopt. nullopt when nothing could be parsed, or when the
-// markup nests too deeply to parse safely.
+// so it gives nullopt. Markup that nests too deeply to parse safely gives
+// the text before the nesting goes too deep. nullopt when nothing could be
+// parsed.
 std::optional<std::string> body_text(std::string_view bytes, MarkupKind kind);
 
 }  // namespace pelio::epub

@@ -1,5 +1,6 @@
 #include "epub/epub_commands.hpp"
 
+#include <iostream>
 #include <memory>
 
 #include "epub/epub_href.hpp"
@@ -67,6 +68,7 @@ Json open_result(const std::string& id, const EpubBook& book) {
           {"spine", spine_json(book.spine())},
           {"toc", toc_json(book.toc())},
           {"entries", entries_json(book.archive())},
+          {"packagePath", book.package().path},
           {"cover", book.package().cover_path.empty() ? Json(nullptr) : Json(book.package().cover_path)}};
 }
 
@@ -100,6 +102,21 @@ ExtractionProgress progress_reporter(shell::CoreContext& context, const std::str
   };
 }
 
+// Shown in the reading area in place of a chapter that cannot be read
+// (larger than the archive limits, damaged); the reason goes to the log.
+// Well-formed XHTML, so it reads the same whichever way it is parsed.
+constexpr std::string_view kUnreadableChapterPage =
+    "<!DOCTYPE html><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta charset=\"utf-8\"/><title>Chapter not shown</title></head>"
+    "<body><p style=\"margin:3em 1em;text-align:center;font-family:sans-serif\">This chapter cannot be shown</p>"
+    "</body></html>";
+
+shell::Resource unreadable_entry(const EpubBook& book, const archive::ArchiveEntry& entry,
+                                 const archive::ArchiveError& error) {
+  std::cerr << "[epub] " << entry.name << " not served: " << error.what() << '\n';
+  if (!document_kind(book.media_type(entry.name), entry.name)) throw shell::ResourceError{500, error.what()};
+  return {"text/html", shell::make_memory_blob(std::string(kUnreadableChapterPage)), {}};
+}
+
 shell::Resource serve_entry(const OpenBooks& books, std::string_view path) {
   const size_t slash = path.find('/');
   if (slash == std::string_view::npos) throw shell::ResourceError{404, "Not found"};
@@ -113,10 +130,10 @@ shell::Resource serve_entry(const OpenBooks& books, std::string_view path) {
   shell::Resource resource;
   try {
     resource.body = shell::make_memory_blob(book.archive().read(*entry));
+    resource.mime_type = book.media_type(entry->name);
   } catch (const archive::ArchiveError& error) {
-    throw shell::ResourceError{500, error.what()};
+    resource = unreadable_entry(book, *entry, error);
   }
-  resource.mime_type = book.media_type(entry->name);
   if (is_script_type(resource.mime_type)) resource.mime_type = "text/plain";
   resource.headers = {{"Content-Security-Policy", std::string(kContentSecurityPolicy)},
                       {"X-Content-Type-Options", "nosniff"},

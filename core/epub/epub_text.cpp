@@ -98,7 +98,7 @@ void append_as_html(const EpubBook& book, const std::vector<std::optional<TextSo
                     const LabelMap& labels, TextBuilder& builder) {
   const std::string package_folder = archive::parent_folder(book.package().path);
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (!sources[i]) continue;
+    if (!sources[i] || sources[i]->repeated) continue;
     const TextSource& source = *sources[i];
     const SpineItem& item = book.spine()[i];
     std::string path = source.path;
@@ -139,7 +139,7 @@ BookText extract_book_text(const EpubBook& book, const ExtractionProgress& progr
   const auto sources = spine_text_sources(book.package());
   TextBuilder builder;
   for (size_t i = 0; i < spine.size(); ++i) {
-    if (const auto& source = sources[i]) {
+    if (const auto& source = sources[i]; source && !source->repeated) {
       if (auto text = item_text(book, source->path, markup_kind(source->kind))) {
         builder.append(std::move(*text), chapter_title(labels, spine[i], *source, builder.chapter_count()),
                        spine[i].path);

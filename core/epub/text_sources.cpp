@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,12 @@ std::vector<std::optional<TextSource>> spine_text_sources(const PackageDocument&
   Resolved resolved;
   std::vector<std::optional<TextSource>> sources;
   sources.reserve(package.spine.size());
-  for (const SpineItem& item : package.spine) sources.push_back(resolve(by_id, item.idref, resolved));
+  std::set<std::string> fallbacks_read;
+  for (const SpineItem& item : package.spine) {
+    auto source = resolve(by_id, item.idref, resolved);
+    if (source && source->path != item.path) source->repeated = !fallbacks_read.insert(source->path).second;
+    sources.push_back(std::move(source));
+  }
   return sources;
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/mupdf_engine.hpp"
 
+#include <malloc.h>
 #include <mupdf/fitz.h>
 
 #include <array>
@@ -34,12 +35,28 @@ namespace {
 void on_warning(void*, const char* message) { log_message(LogLevel::Warning, message ? message : ""); }
 void on_error(void*, const char* message) { log_message(LogLevel::Error, message ? message : ""); }
 
-// The system allocator, except for a thread whose page work was stopped.
-void* guarded_malloc(void*, size_t size) { return page_work_stopped() ? nullptr : std::malloc(size); }
-void* guarded_realloc(void*, void* old, size_t size) {
-  return page_work_stopped() ? nullptr : std::realloc(old, size);
+// The system allocator, except for a thread whose page work was stopped or
+// would break its memory budget; blocks are counted at their real size.
+void* guarded_malloc(void*, size_t size) {
+  if (!page_may_allocate(size)) return nullptr;
+  void* block = std::malloc(size);
+  if (block) page_allocated(malloc_usable_size(block));
+  return block;
 }
-void guarded_free(void*, void* block) { std::free(block); }
+void* guarded_realloc(void*, void* old, size_t size) {
+  const size_t old_size = old ? malloc_usable_size(old) : 0;
+  if (!page_may_allocate(size > old_size ? size - old_size : 0)) return nullptr;
+  void* block = std::realloc(old, size);
+  if (block) {
+    page_freed(old_size);
+    page_allocated(malloc_usable_size(block));
+  }
+  return block;
+}
+void guarded_free(void*, void* block) {
+  if (block) page_freed(malloc_usable_size(block));
+  std::free(block);
+}
 
 void route_messages(fz_context* ctx) {
   fz_set_warning_callback(ctx, on_warning, nullptr);

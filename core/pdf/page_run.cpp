@@ -1,15 +1,20 @@
 #include "pdf/page_run.hpp"
 
+#include "pdf/abort_device.hpp"
 #include "pdf/mupdf_call.hpp"
 
 namespace pelio::pdf {
 namespace {
 
 // Runs the page through `device` and closes it, so its output is complete.
+// With a cookie, every drawing call looks at it too (see new_abort_device).
 void run_into(fz_context* ctx, fz_page* page, fz_device* device, fz_cookie* cookie) {
+  DeviceHandle checked;
+  if (cookie) checked = new_abort_device(ctx, device, cookie);
+  fz_device* entry = cookie ? checked.get() : device;
   mupdf_call(ctx, [&]() noexcept {
-    fz_run_page(ctx, page, device, fz_identity, cookie);
-    fz_close_device(ctx, device);
+    fz_run_page(ctx, page, entry, fz_identity, cookie);
+    fz_close_device(ctx, entry);
   });
 }
 

@@ -65,23 +65,24 @@ void unlock(fz_context* ctx, fz_document* doc, std::string_view password) {
   if (!ok) throw PdfPasswordError(true);
 }
 
-// The page count, checked against the page tree: a count that the tree does
-// not back would make every per-page table as large as the lie.
-int count_pages(fz_context* ctx, fz_document* doc) {
-  int count = 0;
-  long long held = 0;
+// Settles the page tree so that every page it really holds can be loaded
+// (see settle_page_tree): one wrong count or loop does not lose the file.
+void settle_pages(fz_context* ctx, fz_document* doc) {
   try {
-    mupdf_call(ctx, [&]() noexcept { count = fz_count_pages(ctx, doc); });
-    if (count <= 0) return count;
-    held = count_page_tree_leaves(ctx, pdf_document_from_fz_document(ctx, doc), count);
+    settle_page_tree(ctx, pdf_document_from_fz_document(ctx, doc));
   } catch (const MupdfError& error) {
     log_message(LogLevel::Error, std::string("reading the PDF's page tree failed: ") + error.what());
     throw PdfOpenError("Cannot read the PDF's pages");
   }
-  if (held < count) {
-    log_message(LogLevel::Error, "the PDF's page tree claims " + std::to_string(count) + " pages but holds " +
-                                     std::to_string(held));
-    throw PdfOpenError("The PDF is damaged: its page tree lists more pages than it holds");
+}
+
+int count_pages(fz_context* ctx, fz_document* doc) {
+  int count = 0;
+  try {
+    mupdf_call(ctx, [&]() noexcept { count = fz_count_pages(ctx, doc); });
+  } catch (const MupdfError& error) {
+    log_message(LogLevel::Error, std::string("counting the PDF's pages failed: ") + error.what());
+    throw PdfOpenError("Cannot read the PDF's pages");
   }
   return count;
 }
@@ -100,6 +101,7 @@ DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob, std::str
     log_message(LogLevel::Error, std::string("unlocking a PDF failed: ") + error.what());
     throw PdfOpenError("Not a readable PDF file");
   }
+  settle_pages(ctx, doc.get());
   return doc;
 }
 

@@ -42,7 +42,8 @@ struct PageBox {
 // Opens the PDF held in `blob` with the calling thread's context and unlocks
 // it: with the empty password first, then with `password`. A file whose
 // strings and streams are not encrypted (only its attachments are) opens
-// without one. The blob's bytes are read in place: the caller keeps the
+// without one. A damaged page tree is settled (see settle_page_tree), so
+// every page the file holds can be loaded. The blob's bytes are read in place: the caller keeps the
 // blob alive as long as the document. Throws PdfOpenError, PdfPasswordError.
 DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob, std::string_view password = {});
 
@@ -51,8 +52,7 @@ DocumentHandle open_pdf_bytes(fz_context* ctx, const shell::Blob& blob, std::str
 // do so, with its own context.
 class PdfDocument {
  public:
-  // Throws PdfOpenError (empty file, not a PDF, no pages, a page count the
-  // page tree does not hold) or PdfPasswordError.
+  // Throws PdfOpenError (empty file, not a PDF, no pages) or PdfPasswordError.
   static std::shared_ptr<PdfDocument> open(shell::BlobPtr blob, std::string_view password = {});
 
   PdfDocument(shell::BlobPtr blob, DocumentHandle doc, int page_count, std::string_view password = {});

@@ -25,7 +25,7 @@ bool leaves_depth_unchanged(std::string_view name) {
 
 }  // namespace
 
-bool html_nesting_exceeds(std::string_view html, size_t limit) {
+std::optional<size_t> html_nesting_breach(std::string_view html, size_t limit) {
   std::map<std::string, size_t, std::less<>> open;
   size_t depth = 0;
   for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
@@ -46,11 +46,13 @@ bool html_nesting_exceeds(std::string_view html, size_t limit) {
       }
     } else if (!self_closing) {
       ++open[name];
-      if (++depth > limit) return true;
+      if (++depth > limit) return at;
     }
   }
-  return false;
+  return std::nullopt;
 }
+
+bool html_nesting_exceeds(std::string_view html, size_t limit) { return html_nesting_breach(html, limit).has_value(); }
 
 GumboOptions html_options_without_errors() {
   GumboOptions options = kGumboDefaultOptions;

@@ -72,7 +72,7 @@ export function showInlineInput(
   defaultValue: string,
   action: (text: string) => void,
   options: InlineInputOptions = {},
-): void {
+): () => void {
   openInput?.remove();
   const replaced = cancelOpenInput;
   cancelOpenInput = null;
@@ -126,4 +126,7 @@ export function showInlineInput(
   cancelOpenInput = options.onCancel ?? null;
   layerOpened({ isOpen: () => backdrop.isConnected, close });
   setTimeout(() => field.focus(), 30);
+  return () => {
+    if (backdrop.isConnected) close();
+  };
 }

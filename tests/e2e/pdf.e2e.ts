@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makePdf } from './fixture-files';
-import { PelioDriver } from './harness';
+import { PelioDriver, toastText } from './harness';
 
 const pageLines = (count: number) =>
   Array.from({ length: count }, (_, i) => [`Page ${i + 1} heading`, 'Quick brown fox jumps over the lazy dog']);
@@ -235,6 +235,42 @@ describe('PDF documents', () => {
       });
     const holders = written(driver.home).filter((path) => readFileSync(path).includes('opal-sesame'));
     expect(holders).toEqual([]);
+  });
+
+  it('ends the password prompt with its open: Cancel behind it closes it, its own Cancel leaves the empty header', async () => {
+    const plain = join(files, 'plain_for_cancel.pdf');
+    const locked = join(files, 'locked_cancelled.pdf');
+    writeFileSync(plain, makePdf({ pages: pageLines(1) }));
+    execFileSync('mutool', ['clean', '-E', 'aes-128', '-U', 'opal-sesame', '-O', 'owner-key', plain, locked]);
+    const emptyReader = (browser: Browser) =>
+      browser.execute(() => ({
+        prompt: document.getElementById('input-layer-field') !== null,
+        dropZone: !document.getElementById('drop-zone')!.classList.contains('hidden'),
+        title: document.getElementById('book-title')!.textContent,
+      }));
+    const promptShown = async (browser: Browser) => (await browser.$('#input-layer-field')).waitForDisplayed({ timeout: 10_000 });
+
+    // The overlay's "Cancel", reached from the prompt with the keyboard.
+    await driver.session([locked], async (browser) => {
+      await promptShown(browser);
+      for (let i = 0; i < 40; i++) {
+        if (await browser.execute(() => document.activeElement?.id === 'loading-cancel')) break;
+        await browser.keys('Tab');
+      }
+      await browser.keys('Enter');
+      await browser.waitUntil(async () => !(await emptyReader(browser)).prompt, { timeout: 10_000 });
+      expect(await emptyReader(browser)).toEqual({ prompt: false, dropZone: true, title: 'Drop a book to begin' });
+    });
+
+    // The prompt's own "Cancel": the file is refused and nothing of it stays in the header.
+    await driver.session([locked], async (browser) => {
+      await promptShown(browser);
+      await (await browser.$('.input-box .dialog-actions .dialog-btn:not(.dialog-btn-primary)')).click();
+      expect(await toastText(browser, 'Error opening PDF: The PDF is password-protected')).toBe(
+        'Error opening PDF: The PDF is password-protected',
+      );
+      expect(await emptyReader(browser)).toEqual({ prompt: false, dropZone: true, title: 'Drop a book to begin' });
+    });
   });
 
   it('lists every few pages of a PDF without an outline and keeps the file-name title over a short one', async () => {

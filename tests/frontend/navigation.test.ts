@@ -127,7 +127,7 @@ describe('EPUB section turns', () => {
     let running = 0;
     let overlapped = false;
     const spine = Array.from({ length: SECTIONS }, (_, i) => ({ href: `s${i}.xhtml`, idref: `s${i}`, mediaType: '', linear: true, index: i }));
-    const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc: [], entries: {}, cover: null }, () => true);
+    const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc: [], entries: {}, cover: null, packagePath: 'OEBPS/content.opf' }, () => true);
     session.book = { sections: spine.map((item) => ({ id: item.href })) } as never;
     session.view = {
       renderer: {
@@ -174,5 +174,25 @@ describe('EPUB section turns', () => {
     expect(state.currentPage).toBe(SECTIONS);
     expect((document.getElementById('page-input') as HTMLInputElement).value).toBe(String(SECTIONS));
     expect(overlapped).toBe(false);
+  });
+});
+
+describe('EPUB of one section', () => {
+  it('shows "1 / 1" and marks one contents entry, the one of the reading position', async () => {
+    const { buildEpubTOC } = await import('../../frontend/reader/epub/toc');
+    const spine = [{ href: 'OEBPS/book.xhtml', idref: 'book', mediaType: '', linear: true, index: 0 }];
+    const toc = ['one', 'two', 'three'].map((id) => ({ label: id, href: `OEBPS/book.xhtml#${id}`, children: [] }));
+    const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc, entries: {}, cover: null, packagePath: 'OEBPS/content.opf' }, () => true);
+    session.book = { sections: [{ id: 'OEBPS/book.xhtml' }] } as never;
+    buildEpubTOC(toc, {} as never);
+    Object.assign(state, { fileType: 'epub', currentPage: 1, totalPages: 0 });
+    const active = () => [...document.querySelectorAll<HTMLElement>('#toc-list .toc-item.active')].map((item) => item.dataset.href);
+
+    onRelocated(session, { section: { current: 0, total: 1 } });
+    expect(document.getElementById('page-total')?.textContent).toBe('/ 1');
+    expect(active()).toEqual(['OEBPS/book.xhtml#one']);
+
+    onRelocated(session, { section: { current: 0, total: 1 }, tocItem: { href: 'OEBPS/book.xhtml#two' } });
+    expect(active()).toEqual(['OEBPS/book.xhtml#two']);
   });
 });

@@ -83,3 +83,16 @@ describe('debounce', () => {
     vi.useRealTimers();
   });
 });
+
+describe('EPUB container as the renderer sees it', () => {
+  it.each([
+    ['a book without a container file', {}],
+    ['a book whose container names a missing package', { 'META-INF/container.xml': 120 }],
+  ])('%s names the package the host opened', async (_name, sizes) => {
+    const { hostEntryLoader } = await import('../../frontend/reader/epub/host-entries');
+    const text = await hostEntryLoader('b1', sizes, 'books/A & B.opf').loadText('META-INF/container.xml');
+    const rootfile = new DOMParser().parseFromString(text ?? '', 'application/xml').getElementsByTagName('rootfile')[0];
+    expect(rootfile?.getAttribute('full-path')).toBe('books/A & B.opf');
+    expect(rootfile?.getAttribute('media-type')).toBe('application/oebps-package+xml');
+  });
+});

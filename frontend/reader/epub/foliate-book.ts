@@ -10,7 +10,7 @@ import type { OpenedBook } from './session';
  */
 export async function openFoliateBook(opened: OpenedBook): Promise<EPUB> {
   const { EPUB } = await import('foliate-js/epub.js');
-  const book = await new EPUB(hostEntryLoader(opened.bookId, opened.entries)).init();
+  const book = await new EPUB(hostEntryLoader(opened.bookId, opened.entries, opened.packagePath)).init();
   for (const section of book.sections) {
     section.load = () => entryUrl(opened.bookId, section.id);
     section.unload = () => undefined;

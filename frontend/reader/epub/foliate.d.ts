@@ -76,6 +76,8 @@ declare module 'foliate-js/view.js' {
     section?: { current: number; total: number };
     location?: { current: number; next: number; total: number };
     cfi?: string;
+    /** The contents entry of the reading position, from the book's own contents list. */
+    tocItem?: { href?: string; label?: string };
   }
   export interface LoadDetail {
     doc: Document;

@@ -25,12 +25,25 @@ export function entryPathOf(bookId: string, url: string): string | null {
   }
 }
 
+const CONTAINER_PATH = 'META-INF/container.xml';
+
+/** A container file naming the package document the host opened the book with. */
+export function containerNaming(packagePath: string): string {
+  const escaped = packagePath.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+  return (
+    '<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">' +
+    `<rootfiles><rootfile full-path="${escaped}" media-type="application/oebps-package+xml"/></rootfiles></container>`
+  );
+}
+
 /**
  * The renderer's view of the container: every entry is read from the host
  * by its address; entries the host does not list are absent (null), never
- * fetched.
+ * fetched. The container file names the package document the host found
+ * (a book whose container file is missing or wrong opens in both or in
+ * neither).
  */
-export function hostEntryLoader(bookId: string, sizes: EntrySizes): EntryLoader {
+export function hostEntryLoader(bookId: string, sizes: EntrySizes, packagePath: string): EntryLoader {
   const has = (name: string) => Object.prototype.hasOwnProperty.call(sizes, name);
   const fetchEntry = async (name: string) => {
     const response = await builtinFetch(entryUrl(bookId, name));
@@ -38,7 +51,10 @@ export function hostEntryLoader(bookId: string, sizes: EntrySizes): EntryLoader 
     return response;
   };
   return {
-    loadText: async (name) => (has(name) ? (await fetchEntry(name)).text() : null),
+    loadText: async (name) => {
+      if (name === CONTAINER_PATH) return containerNaming(packagePath);
+      return has(name) ? (await fetchEntry(name)).text() : null;
+    },
     loadBlob: async (name) => (has(name) ? (await fetchEntry(name)).blob() : null),
     getSize: (name) => (has(name) ? (sizes[name] ?? 0) : 0),
   };

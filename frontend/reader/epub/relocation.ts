@@ -75,10 +75,10 @@ export function onRelocated(session: EpubSession, detail: RelocateDetail): void 
     const asked = sectionAskedFor(session);
     if (asked !== null && asked !== index) return;
     Object.assign(state, positionAfterRelocation(spine, startPath, shownPageOf(session), state.totalPages));
-    if (state.totalPages > 1) showPagePosition();
+    if (state.totalPages >= 1) showPagePosition();
     else byId<HTMLInputElement>('page-input').value = String(state.currentPage);
     updateProgress();
-    markActiveTocEntries(startPath);
+    markActiveTocEntries(startPath, detail.tocItem?.href);
   } catch (error) {
     console.error('EPUB relocation failed:', error);
   }

@@ -26,6 +26,8 @@ export interface OpenedBook {
   toc: TocEntry[];
   entries: EntrySizes;
   cover: string | null;
+  /** The package document the host read, by its container path. */
+  packagePath: string;
 }
 
 /**

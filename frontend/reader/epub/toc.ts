@@ -76,12 +76,29 @@ export function showTocFailure(): void {
   byId('toc-list').replaceChildren(element('div', 'toc-empty', MSG_TOC_FAILED));
 }
 
-/** Marks every contents entry whose path (without fragment) occurs in the current start path. */
-export function markActiveTocEntries(startPath: string): void {
-  byId('toc-list')
-    .querySelectorAll<HTMLElement>('.toc-item[data-href]')
-    .forEach((item) => {
-      const path = withoutFragment(item.dataset.href ?? '');
-      item.classList.toggle('active', path !== '' && startPath.includes(path));
-    });
+/**
+ * Marks one contents entry active: of the entries pointing into the shown
+ * document, the one the renderer reports for the reading position
+ * (`positionHref`), else the first. A book of one document with many
+ * entries into it has one active entry, not all of them.
+ */
+export function markActiveTocEntries(startPath: string, positionHref?: string): void {
+  const items = [...byId('toc-list').querySelectorAll<HTMLElement>('.toc-item[data-href]')];
+  const shown = items.filter((item) => {
+    const path = withoutFragment(item.dataset.href ?? '');
+    return path !== '' && startPath.includes(path);
+  });
+  const reported = positionHref ? shown.find((item) => sameTarget(item.dataset.href ?? '', positionHref)) : undefined;
+  const active = reported ?? shown[0];
+  for (const item of items) item.classList.toggle('active', item === active);
+}
+
+/** The renderer percent-encodes its targets; the contents list keeps them as written. */
+function sameTarget(href: string, rendererTarget: string): boolean {
+  if (href === rendererTarget || rendererHref(href) === rendererTarget) return true;
+  try {
+    return decodeURI(rendererTarget) === href;
+  } catch {
+    return false;
+  }
 }

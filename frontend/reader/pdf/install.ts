@@ -6,10 +6,12 @@ import { state } from '../state';
 import { loadPDF } from './load-pdf';
 import { pdfNavigator } from './pdf-navigator';
 import { releaseCurrentPdf } from './pdf-document';
+import { dismissPasswordPrompt } from './pdf-password';
 import { renderingPages, renderToken } from './render-token';
 
-/** Closes the open PDF when the reader resets; renders still on their way are dropped. */
+/** Closes the open PDF when the reader resets; renders still on their way are dropped, a password dialog is closed. */
 function destroyPdf(): void {
+  dismissPasswordPrompt();
   renderToken.advance();
   renderingPages.clear();
   releaseCurrentPdf();

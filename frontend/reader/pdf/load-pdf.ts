@@ -65,6 +65,10 @@ export async function loadPDF({ bytes, isCurrent }: LoadRequest): Promise<void> 
   } catch (error) {
     if (!isCurrent()) return;
     hideLoading();
+    // Nothing of the refused file stays on show, its title included.
+    state.fileName = '';
+    state.fileType = null;
+    setBookTitle('');
     showDropZone(true);
     notify(MSG_OPEN_FAILED + sanitizeErrMsg(error));
   }

@@ -10,15 +10,27 @@ export const REASON_WRONG_PASSWORD = 'The password is not correct';
 /** Asks for a password; null when the user declines. */
 export type AskPassword = (prompt: string) => Promise<string | null>;
 
+/** Closes the password dialog on show, as its own "Cancel" would. */
+let closePrompt: (() => void) | null = null;
+
 /** The masked input dialog; the text goes only to the caller, never to storage or the log. */
 export const askPassword: AskPassword = (prompt) =>
   new Promise((resolve) => {
-    showInlineInput(prompt, '', (text) => resolve(text), {
+    const settle = (answer: string | null) => {
+      closePrompt = null;
+      resolve(answer);
+    };
+    closePrompt = showInlineInput(prompt, '', (text) => settle(text), {
       masked: true,
       confirmLabel: 'Open',
-      onCancel: () => resolve(null),
+      onCancel: () => settle(null),
     });
   });
+
+/** The open the dialog belongs to has ended (cancelled, or overtaken by another): the dialog goes with it. */
+export function dismissPasswordPrompt(): void {
+  closePrompt?.();
+}
 
 /**
  * Opens a PDF, asking for its password when its content is encrypted:

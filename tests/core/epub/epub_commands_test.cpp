@@ -74,6 +74,7 @@ TEST_F(EpubCommands, OpenAnswersWhatTheReaderNeeds) {
   EXPECT_EQ(book["entries"]["mimetype"], 20);
   EXPECT_EQ(book["entries"]["OEBPS/style/book.css"], 6);
   EXPECT_TRUE(book["entries"].contains("OEBPS/content.opf"));
+  EXPECT_EQ(book["packagePath"], "OEBPS/content.opf");  // the window reads the same package
   EXPECT_EQ(book["bookId"].get<std::string>().size(), 32u);
 
   FixtureBook untitled = sample_book();
@@ -128,6 +129,13 @@ TEST_F(EpubCommands, OversizedEntryIsRefusedByTheRoute) {
   const std::string id = open(make_epub(book))["bookId"];
   EXPECT_EQ(status_of("book/" + id + "/OEBPS/bomb.bin"), 500);
   EXPECT_EQ(status_of("book/" + id + "/OEBPS/style/book.css"), 200);
+
+  // A chapter past the limits is a page that says so, never the error's words.
+  book.sections.push_back({"text/bomb.xhtml", "bomb", xhtml_page(std::string(4 << 20, ' '))});
+  const std::string second = open(make_epub(book))["bookId"];
+  const shell::Resource chapter = get("book/" + second + "/OEBPS/text/bomb.xhtml");
+  EXPECT_EQ(chapter.mime_type, "text/html");
+  EXPECT_THAT(chapter.body->view(), HasSubstr(">This chapter cannot be shown<"));
 }
 
 TEST_F(EpubCommands, BadBooksFailWithTheirReason) {

@@ -141,8 +141,11 @@ TEST(EpubText, OnlyDocumentsAreTextAndForeignItemsTakeTheirFallback) {
   fixture.sections = {{"c1.xhtml", "c1", xhtml_page("<p>" + chapter + "</p>")},
                       {"images/harbour.png", "harbour", binary_with_words("\x89PNG\r\n\x1A\n", junk), "image/png"},
                       {"data/notes.json", "notes", "{\"text\": \"" + junk + "\"}", "application/json"},
-                      {"audio/bell.mp3", "bell", binary_with_words("ID3", junk), "audio/mpeg"}};
+                      {"audio/bell.mp3", "bell", binary_with_words("ID3", junk), "audio/mpeg"},
+                      // A second picture with the same fallback: its text is not given twice.
+                      {"images/harbour-2.png", "harbour-2", binary_with_words("\x89PNG\r\n\x1A\n", junk), "image/png"}};
   fixture.sections[1].fallback = "harbour-text";
+  fixture.sections[4].fallback = "harbour-text";
   fixture.manifest_extras = {{"harbour-text", "harbour.xhtml"}};
   fixture.extra_entries = {{"OEBPS/harbour.xhtml", xhtml_page("<p>" + described + "</p>")}};
   fixture.toc = {{"harbour.xhtml", "The Harbour"}};

@@ -73,10 +73,13 @@ TEST(BodyText, SurvivesVeryDeepNestingAndBadBytes) {
   EXPECT_EQ(body_text(deep, MarkupKind::Xml), "deep text");
 
   // The HTML parser's time grows with the square of the depth: hostile
-  // nesting is refused, long runs of unclosed paragraphs are not nesting.
-  std::string hostile = "<html><body>&nbsp;";
-  for (int i = 0; i < 200'000; ++i) hostile += i % 2 ? "<div></span>" : "<b>";
-  EXPECT_EQ(body_text(hostile, MarkupKind::Html), std::nullopt);
+  // nesting is read only up to where it goes too deep, so the words before
+  // it stay; long runs of unclosed paragraphs are not nesting.
+  for (const MarkupKind kind : {MarkupKind::Html, MarkupKind::Xml}) {
+    std::string hostile = "<html><body><p>Words&nbsp;before the nesting.</p>";
+    for (int i = 0; i < 200'000; ++i) hostile += i % 2 ? "<div></span>" : "<b>";
+    EXPECT_EQ(body_text(hostile, kind), "Words before the nesting.");
+  }
   std::string paragraphs = "<body>";
   for (int i = 0; i < 20'000; ++i) paragraphs += "<p>para<br>";
   EXPECT_EQ(body_text(paragraphs, MarkupKind::Html)->size(), 20'000u * 5 - 1);

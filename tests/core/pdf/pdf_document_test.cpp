@@ -7,6 +7,7 @@
 #include "pdf/pdf_document.hpp"
 #include "pdf/pdf_log.hpp"
 #include "pdf/pdf_outline.hpp"
+#include "pdf/pdf_text.hpp"
 #include "pdf_fixture.hpp"
 
 namespace pelio::pdf {
@@ -75,15 +76,6 @@ struct BadInput {
   const char* reason;  // the whole message: MuPDF's own wording stays in the log
 };
 
-// A one-page tree whose root claims `count` pages; `kids` is the root's Kids.
-std::string lying_page_tree(const std::string& count, const std::string& kids = "[3 0 R]") {
-  return testing::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                           "<< /Type /Pages /Kids " + kids + " /Count " + count + " >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"});
-}
-
-constexpr const char* kDamagedPageTree = "The PDF is damaged: its page tree lists more pages than it holds";
-
 std::vector<BadInput> bad_inputs() {
   auto encrypted = numbered_pages(2);
   encrypted.user_password = "secret";
@@ -92,11 +84,8 @@ std::vector<BadInput> bad_inputs() {
       {"not_a_pdf", std::string(4096, 'x') + "PK\x03\x04 this is a zip, not a PDF", "Not a readable PDF file"},
       {"header_only", "%PDF-1.7\n%%EOF\n", "Not a readable PDF file"},
       {"encrypted", make_pdf(encrypted), "The PDF is password-protected"},
-      // 10^10 pages once made the page table alone 22 GB.
-      {"count_1e10", lying_page_tree("10000000000"), kDamagedPageTree},
-      {"count_int_max", lying_page_tree("2147483647"), kDamagedPageTree},
-      {"count_two", lying_page_tree("2"), kDamagedPageTree},
-      {"kids_loop", lying_page_tree("1000000", "[2 0 R 3 0 R 2 0 R]"), kDamagedPageTree},
+      {"no_page_anywhere", testing::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 5 >>"}),
+       "The file holds no PDF pages"},
   };
 }
 
@@ -111,23 +100,72 @@ TEST(PdfDocument, UnopenableFilesFailWithAClearReason) {
   }
 }
 
-TEST(PdfDocument, PageCountMustBeHeldByThePageTree) {
+std::string page_with(const std::string& parent = "2 0 R") {
+  return "<< /Type /Page /Parent " + parent + " /Contents 9 0 R /Resources << /Font << /F1 8 0 R >> >> >>";
+}
+
+// Objects 1-7 as given (catalogue first), a font as object 8 and a content
+// stream "Readable" as object 9, shared by every page.
+std::string with_text(std::vector<std::string> objects) {
+  objects.resize(7, "<< >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects.push_back(testing::stream_object("BT /F1 12 Tf 72 700 Td (Readable) Tj ET"));
+  return testing::raw_pdf(objects);
+}
+
+struct DamagedTree {
+  const char* name;
+  std::string bytes;
+  int pages;
+};
+
+std::vector<DamagedTree> damaged_trees() {
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  // The root's MediaBox is inherited by its pages and must stay with them.
+  const auto root = [](const std::string& kids, const std::string& count) {
+    return "<< /Type /Pages /MediaBox [0 0 300 400] /Kids " + kids + " /Count " + count + " >>";
+  };
+  std::vector<std::string> shared = {catalog};
   // Nodes shared by several parents (each listing its kid twice) make MuPDF
   // count 2^20 pages from a few objects; each node is walked once.
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
-  const int depth = 20;
-  for (int level = 0; level < depth; ++level) {
+  for (int level = 0; level < 5; ++level) {
     const std::string kid = std::to_string(level + 3) + " 0 R";
-    objects.push_back("<< /Type /Pages /Kids [" + kid + " " + kid + "] /Count " + std::to_string(1 << (depth - level)) +
-                      " >>");
+    shared.push_back("<< /Type /Pages /MediaBox [0 0 300 400] /Kids [" + kid + " " + kid + "] /Count " +
+                     std::to_string(1 << (20 - level)) + " >>");
   }
-  objects.push_back("<< /Type /Page /MediaBox [0 0 612 792] >>");
-  EXPECT_THROW(
-      try { open_bytes(testing::raw_pdf(objects)); } catch (const PdfOpenError& error) {
-        EXPECT_STREQ(error.what(), kDamagedPageTree);
-        throw;
-      },
-      PdfOpenError);
+  shared.push_back(page_with("6 0 R"));
+  return {
+      // 10^10 pages once made the page table alone 22 GB.
+      {"count_1e10", with_text({catalog, root("[3 0 R]", "10000000000"), page_with()}), 1},
+      {"count_int_max", with_text({catalog, root("[3 0 R]", "2147483647"), page_with()}), 1},
+      {"count_two", with_text({catalog, root("[3 0 R]", "2"), page_with()}), 1},
+      {"count_short", with_text({catalog, root("[3 0 R 4 0 R]", "1"), page_with(), page_with()}), 2},
+      // The root lists itself first: MuPDF's look-up of page 1 meets the loop.
+      {"kids_loop", with_text({catalog, root("[2 0 R 3 0 R 2 0 R]", "1000000"), page_with()}), 1},
+      {"shared_nodes", with_text(shared), 2},
+      // No tree at all: the pages are found by scanning the objects.
+      {"no_tree", with_text({"<< /Type /Catalog >>", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                             "<< /Type /Page /MediaBox [0 0 300 400] /Contents 9 0 R"
+                             " /Resources << /Font << /F1 8 0 R >> >> >>"}),
+       1},
+  };
+}
+
+TEST(PdfDocument, DamagedPageTreesOpenThePagesTheyHold) {
+  for (const auto& input : damaged_trees()) {
+    SCOPED_TRACE(input.name);
+    std::shared_ptr<PdfDocument> doc;
+    ASSERT_NO_THROW(doc = open_bytes(input.bytes));
+    ASSERT_EQ(doc->page_count(), input.pages);
+    const auto boxes = doc->page_boxes();
+    ASSERT_EQ(boxes.size(), static_cast<size_t>(input.pages));
+    EXPECT_EQ(boxes.back().width(), 300);
+    EXPECT_EQ(doc->page_box(input.pages - 1).height(), 400);
+    // Another opening over the same bytes (text extraction's) sees the same pages.
+    const PdfText text = extract_text(*doc, {});
+    EXPECT_EQ(text.page_offsets.size(), static_cast<size_t>(input.pages));
+    EXPECT_EQ(text.full_text.substr(0, 9), "Readable\n");
+  }
 
   // A tree of two branches that tells the truth opens, with every page.
   auto doc = open_bytes(testing::raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",

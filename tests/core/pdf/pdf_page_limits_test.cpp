@@ -1,7 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pdf/pdf_render.hpp"
@@ -78,6 +82,98 @@ TEST(PdfPageLimits, APageOverItsTimeLimitIsAGapAndTheRestGoesOn) {
   EXPECT_GT(render_page_png(*doc, 1, 0.5f, kShortLimit).png.size(), 0u);
   EXPECT_EQ(page_words(*doc, 1).lines.size(), 1u);
  }
+}
+
+// The processor time of the whole process.
+std::chrono::nanoseconds process_cpu_time() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Waits (generously) until `done` holds; false when it never did.
+template <class Done>
+bool eventually(Done&& done, std::chrono::seconds patience = 60s) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+TEST(PdfPageLimits, TheLimitCountsTheThreadsOwnProcessorTimeWithAWallClockBackstop) {
+  const auto limit = 200ms;
+  {
+    // Waiting (a busy machine, a lock) is not the page's time: twice the limit asleep is not too long.
+    PageCookie cookie(limit);
+    std::this_thread::sleep_for(2 * limit);
+    EXPECT_NO_THROW(cookie.check("Waiting"));
+    // Working is: the work is stopped once it has used the limit.
+    volatile unsigned long spin = 0;
+    EXPECT_TRUE(eventually([&] {
+      for (int i = 0; i < 1'000'000; ++i) spin = spin + 1;
+      return cookie.get()->abort != 0;
+    }));
+    EXPECT_THAT([&] { cookie.check("Drawing the page"); },
+                ::testing::ThrowsMessage<PageAborted>("Drawing the page took too long and was stopped"));
+  }
+  {
+    // Work that only waits is stopped by the wall clock, at a few times the limit.
+    PageCookie cookie(limit);
+    EXPECT_TRUE(eventually([&] { return cookie.get()->abort != 0; }));
+    EXPECT_THROW(cookie.check("Waiting"), PageAborted);
+  }
+}
+
+// One page of `levels` nested isolated knockout groups, each a bitmap of
+// the whole page while it is drawn: at a large scale, gigabytes at once.
+std::string nested_groups_page(int levels) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R"
+                                      " /Resources << /XObject << /X 5 0 R >> >> >>",
+                                      stream_object("/X Do")};
+  for (int level = 0; level < levels; ++level) {
+    const bool leaf = level + 1 == levels;
+    const std::string resources = leaf ? "" : "/Resources << /XObject << /X " + std::to_string(6 + level) + " 0 R >> >>";
+    objects.push_back(stream_object(leaf ? "0 0 612 792 re f" : "/X Do",
+                                    "/Type /XObject /Subtype /Form /BBox [0 0 612 792]"
+                                    " /Group << /S /Transparency /I true /K true >> " + resources));
+  }
+  return raw_pdf(objects);
+}
+
+TEST(PdfPageLimits, APageThatNeedsGigabytesIsStoppedAtItsMemoryBudget) {
+  // 30 groups of 124 MB each at this scale: far past the budget (and the
+  // test's address-space ceiling), which stops the page at once.
+  auto doc = open_bytes(nested_groups_page(30));
+  EXPECT_THAT([&] { render_page_png(*doc, 0, 8.0f, 60s); },
+              ::testing::ThrowsMessage<PageAborted>("Drawing the page needed too much memory and was stopped"));
+  // Within the budget the same page draws.
+  EXPECT_GT(render_page_png(*doc, 0, 0.5f, 60s).png.size(), 0u);
+}
+
+TEST(PdfPageLimits, ClosingTheDocumentEndsAllItsWork) {
+  for (const Endless kind : {Endless::Forms, Endless::Type3Glyph}) {
+    SCOPED_TRACE(kind == Endless::Forms ? "nested forms" : "Type 3 glyph");
+    auto doc = open_bytes(endless_first_page(kind));
+    // Limits far beyond the test: only the close can stop this work.
+    auto drawing = std::async(std::launch::async, [&] { render_page_png(*doc, 0, 1.0f, 600s); });
+    auto text = std::async(std::launch::async, [&] { extract_text(*doc, {}, 1, 600s); });
+    const auto before = process_cpu_time();
+    ASSERT_TRUE(eventually([&] { return process_cpu_time() - before > 300ms; }));
+
+    doc->mark_closed();
+    ASSERT_EQ(drawing.wait_for(60s), std::future_status::ready);
+    ASSERT_EQ(text.wait_for(60s), std::future_status::ready);
+    EXPECT_THAT([&] { drawing.get(); },
+                ::testing::ThrowsMessage<PageAborted>("Drawing the page was stopped: the document was closed"));
+    EXPECT_THROW(text.get(), std::runtime_error);
+    // Nothing of it runs on: the process is idle.
+    const auto after = process_cpu_time();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(process_cpu_time() - after, 200ms);
+  }
 }
 
 std::string appearance(const std::string& text) {
