@@ -128,8 +128,10 @@ describe('EPUB section turns', () => {
     let overlapped = false;
     const spine = Array.from({ length: SECTIONS }, (_, i) => ({ href: `s${i}.xhtml`, idref: `s${i}`, mediaType: '', linear: true, index: i }));
     const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc: [], entries: {}, cover: null, packagePath: 'OEBPS/content.opf' }, () => true);
-    session.book = { sections: spine.map((item) => ({ id: item.href })) } as never;
+    session.book = { sections: spine.map((item) => ({ id: item.href })), destroy: () => {} } as never;
     session.view = {
+      close: () => {},
+      remove: () => {},
       renderer: {
         goTo: ({ index }: { index: number }) => {
           displays.push(index);
