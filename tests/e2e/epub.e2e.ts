@@ -782,8 +782,11 @@ describe('Vertical EPUB documents', () => {
 
   it('keeps each section written top to bottom, its lines running right to left, starting on screen', async () => {
     for (const page of [1, 2]) {
-      if (page > 1) {
-        await vertical.execute(() => (document.querySelector('[data-action="nextPage"]') as HTMLElement).click());
+      // A retried run may start on the second section: turn to the one wanted.
+      const onFirst = (await shownFrame(vertical))?.url.endsWith('v1.xhtml') ?? false;
+      if (page > 1 || !onFirst) {
+        const action = page > 1 ? 'nextPage' : 'prevPage';
+        await vertical.execute((a) => (document.querySelector(`[data-action="${a}"]`) as HTMLElement).click(), action);
       }
       await vertical.waitUntil(async () => (await shownFrame(vertical))?.url.endsWith(`v${page}.xhtml`) ?? false, { timeout: 10_000 });
       await vertical.waitUntil(async () => (await shownFrame(vertical))?.writingMode === 'vertical-rl', {
@@ -791,12 +794,16 @@ describe('Vertical EPUB documents', () => {
         timeoutMsg: `section ${page} is not vertical`,
       });
       // The renderer widens the frame to the section's text after the writing mode applies.
+      let measured = '';
       const settled = async () => {
         const frameNow = (await shownFrame(vertical))!;
         const endsNow = (await paragraphEnds())!;
+        measured = `frame ${JSON.stringify(frameNow.frame)}, text from x ${endsNow.first.x} to ${endsNow.last.x}`;
         return frameNow.frame.right - frameNow.frame.left > endsNow.first.x - endsNow.last.x;
       };
-      await vertical.waitUntil(settled, { timeout: 10_000, timeoutMsg: `section ${page}'s frame never took its text's width` });
+      await vertical.waitUntil(settled, { timeout: 10_000 }).catch(() => {
+        throw new Error(`section ${page}'s frame never took its text's width: ${measured}`);
+      });
       const shown = (await shownFrame(vertical))!;
       const ends = (await paragraphEnds())!;
       if (process.env.PELIO_SCREENSHOTS) await vertical.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, `epub-vertical-${page}.png`));
