@@ -69,7 +69,7 @@ void unlock(fz_context* ctx, fz_document* doc, std::string_view password) {
 // (see settle_page_tree): one wrong count or loop does not lose the file.
 void settle_pages(fz_context* ctx, fz_document* doc) {
   try {
-    settle_page_tree(ctx, pdf_document_from_fz_document(ctx, doc));
+    if (settle_page_tree(ctx, pdf_document_from_fz_document(ctx, doc)) == 0) throw PdfOpenError("The file holds no PDF pages");
   } catch (const MupdfError& error) {
     log_message(LogLevel::Error, std::string("reading the PDF's page tree failed: ") + error.what());
     throw PdfOpenError("Cannot read the PDF's pages");

@@ -32,7 +32,8 @@ class LibraryDatabase {
     try {
       return std::forward<Work>(work)(connection);
     } catch (const SqliteError& error) {
-      if (sqlite3_errcode(connection.handle()) == SQLITE_READONLY) throw SqliteError(kReadOnlyMessage);
+      // The code travels with the error: a rollback since may have replaced the connection's own.
+      if ((error.code() & 0xff) == SQLITE_READONLY) throw SqliteError(kReadOnlyMessage, SQLITE_READONLY);
       throw;
     }
   }

@@ -52,7 +52,7 @@ Connection Connection::open_read_only(const std::filesystem::path& file) {
   return connection;
 }
 
-void Connection::fail() const { throw SqliteError(sqlite3_errmsg(db_.get())); }
+void Connection::fail() const { throw SqliteError::of(db_.get()); }
 
 void Connection::set_busy_timeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
 
@@ -84,7 +84,7 @@ void Connection::execute(std::string_view sql) {
 }
 
 void Statement::check(int rc) const {
-  if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+  if (rc != SQLITE_OK) throw SqliteError::of(db_);
 }
 
 Statement& Statement::bind_null(int index) {
@@ -111,7 +111,7 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_.get());
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw SqliteError(sqlite3_errmsg(db_));
+  throw SqliteError::of(db_);
 }
 
 void Statement::run() {
@@ -137,17 +137,17 @@ std::optional<std::string> Statement::column_optional_text(int column) const {
 
 std::string_view ColumnReader::read(int64_t rowid) {
   if (blob_) {
-    if (sqlite3_blob_reopen(blob_.get(), rowid) != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+    if (sqlite3_blob_reopen(blob_.get(), rowid) != SQLITE_OK) throw SqliteError::of(db_);
   } else {
     sqlite3_blob* raw = nullptr;
     const int rc = sqlite3_blob_open(db_, "main", table_.c_str(), column_.c_str(), rowid, 0, &raw);
     blob_.reset(raw);  // owned even when the open failed
-    if (rc != SQLITE_OK) throw SqliteError(sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) throw SqliteError::of(db_);
   }
   const auto size = static_cast<size_t>(sqlite3_blob_bytes(blob_.get()));
   if (buffer_.size() < size) buffer_.resize(size);
   if (size > 0 && sqlite3_blob_read(blob_.get(), buffer_.data(), static_cast<int>(size), 0) != SQLITE_OK) {
-    throw SqliteError(sqlite3_errmsg(db_));
+    throw SqliteError::of(db_);
   }
   return std::string_view(buffer_.data(), size);
 }

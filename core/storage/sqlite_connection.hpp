@@ -15,9 +15,17 @@ namespace pelio::storage {
 
 // A failure reported by SQLite; the text is SQLite's own message
 // ("NOT NULL constraint failed: library.name", "file is not a database" …).
+// The code is SQLite's extended result code where SQLite gave one.
 class SqliteError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SqliteError(const std::string& message, int code = SQLITE_ERROR)
+      : std::runtime_error(message), code_(code) {}
+  // The error of the last call on `db`, taken before anything else runs on it.
+  static SqliteError of(sqlite3* db) { return SqliteError(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
+  int code() const { return code_; }
+
+ private:
+  int code_;
 };
 
 class Statement;

@@ -105,11 +105,12 @@ std::string page_with(const std::string& parent = "2 0 R") {
 }
 
 // Objects 1-7 as given (catalogue first), a font as object 8 and a content
-// stream "Readable" as object 9, shared by every page.
+// stream "Readable" as object 9, shared by every page. The text lies inside
+// the pages' 300 x 400 box: text outside a page is not extracted.
 std::string with_text(std::vector<std::string> objects) {
   objects.resize(7, "<< >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  objects.push_back(testing::stream_object("BT /F1 12 Tf 72 700 Td (Readable) Tj ET"));
+  objects.push_back(testing::stream_object("BT /F1 12 Tf 72 300 Td (Readable) Tj ET"));
   return testing::raw_pdf(objects);
 }
 
