@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 export type PartOfSpeech = 'NOUN' | 'VERB' | 'ADJ' | 'ADV' | 'FUNC';
 export interface WordData {

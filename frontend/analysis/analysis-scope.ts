@@ -1,6 +1,6 @@
 import { SETTING } from '../platform/setting-keys';
 import { PelioSettings } from '../platform/settings';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { byId, element, setShown } from '../shell/dom';
 import type { AnalysisResult } from './analysis-result';
 

@@ -1,7 +1,7 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { byId, element } from '../shell/dom';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { currentAnalysis, type Entity } from './analysis-result';
 import { GOLD } from './canvas';
 import { floatingView, openView, viewHeader, type FloatingView } from './floating-view';

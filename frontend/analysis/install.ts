@@ -1,5 +1,5 @@
 import './analysis.css';
-import { registerHooks } from '../reader/hooks';
+import { registerHooks } from '../shared/hooks';
 import { registerActions } from '../shell/actions';
 import { byId } from '../shell/dom';
 import { openConcordance } from './concordance';

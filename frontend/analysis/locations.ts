@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 /** Where a character offset lies: a page when the document counts pages, else a percentage. */
 export interface TextLocation {

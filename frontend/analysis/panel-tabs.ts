@@ -1,4 +1,4 @@
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { byId, setShown } from '../shell/dom';
 import { currentAnalysis } from './analysis-result';
 import { renderThemesPanel } from './themes-panel';

@@ -1,10 +1,10 @@
 import { currentOpenGeneration } from '../reader/open-pipeline';
-import { state, type ChapterEntry } from '../reader/state';
+import { state, type ChapterEntry } from '../shared/state';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { writeSetting, SETTING } from '../platform/setting-keys';
-import { listen } from '../src/bridge/events';
-import { invoke } from '../src/bridge/invoke';
+import { listen } from '../bridge/events';
+import { invoke } from '../bridge/invoke';
 import { attachKeywordSparklines, currentAnalysis, type AnalysisReply, type WordData } from './analysis-result';
 import { measuresWholeText, readAnalysisScope, showScope, showScopeProgress, type AnalysisScope } from './analysis-scope';
 import { updateAnalysisPanel } from './update-panel';

@@ -1,4 +1,4 @@
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { byId, element, setShown } from '../shell/dom';
 import { currentAnalysis, type AnalysisResult } from './analysis-result';
 import { englishOnlyNote, isEnglishOnlyMiss } from './english-only';

@@ -1,9 +1,9 @@
 import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, BOOK_WORD_EVENT, type BookSelection, type BookWord } from '../reader/epub/book-events';
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { goToPage } from '../reader/navigation';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { element, setShown } from '../shell/dom';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { GOLD, prepareCanvas, ROSE, strokeSeries } from './canvas';
 import { locationLabel, locationOf, readingOffset, type TextLocation } from './locations';
 

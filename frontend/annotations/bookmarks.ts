@@ -1,6 +1,6 @@
 import { persist } from '../platform/persistence';
 import { goToPage, jumpToHighlight } from '../reader/navigation';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { showInlineInput } from '../shell/dialogs';
 import { element, setShown } from '../shell/dom';
 import { notify } from '../shell/notify';

@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 /**
  * What the annotations need from the EPUB reader, which provides it through

@@ -1,7 +1,7 @@
 import { persist } from '../platform/persistence';
 import type { HlColour } from '../platform/setting-keys';
-import { hooks } from '../reader/hooks';
-import { state } from '../reader/state';
+import { hooks } from '../shared/hooks';
+import { state } from '../shared/state';
 import { showInlineInput } from '../shell/dialogs';
 import { notify } from '../shell/notify';
 import { currentEpubHref, epubSectionDocuments } from './epub-source';

@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { buildMarkCSS } from './hl-look';
 import { onMarkClick } from './mark-click';
 import { colourOf, currentBookHighlights, type Highlight } from './records';

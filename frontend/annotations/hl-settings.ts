@@ -1,5 +1,5 @@
 import { HL_COLOURS, type HlColour } from '../platform/setting-keys';
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { colourTip } from './armed-modes';

@@ -1,7 +1,7 @@
 import './annotations.css';
 import { HL_COLOURS, type HlColour } from '../platform/setting-keys';
-import { hooks, registerHooks } from '../reader/hooks';
-import { state } from '../reader/state';
+import { hooks, registerHooks } from '../shared/hooks';
+import { state } from '../shared/state';
 import { registerActions } from '../shell/actions';
 import { registerStartupStep } from '../shell/startup';
 import { disarmAnnotationModes } from './armed-modes';

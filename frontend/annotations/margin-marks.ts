@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { renderTxtPage } from '../reader/text/text-pages';
 import { runAction } from '../shell/actions';
 import { element } from '../shell/dom';

@@ -1,6 +1,6 @@
 import { HL_COLOURS } from '../platform/setting-keys';
 import { jumpToHighlight } from '../reader/navigation';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { element } from '../shell/dom';
 import { HL_COLORS } from './hl-look';
 import { attrSelector } from './text-marker';

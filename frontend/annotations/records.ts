@@ -1,6 +1,6 @@
 import { getBestBookKey } from '../platform/book-keys';
 import { HL_COLOURS, type HlColour } from '../platform/setting-keys';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 /** One highlighted passage or note, of any book. */
 export interface Highlight {

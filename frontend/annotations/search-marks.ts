@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { markPhrase, unmark } from './text-marker';
 
 export const SEARCH_CLASS = 'pelio-search';

@@ -1,5 +1,5 @@
 import { goToPage, showSectionAt } from '../reader/navigation';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { element, setShown } from '../shell/dom';
 import { isPaginatedText } from './highlight-painting';
 import {

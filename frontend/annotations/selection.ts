@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 /** The last selection taken from the page: its trimmed text and the page that holds it. */
 export interface CapturedSelection {

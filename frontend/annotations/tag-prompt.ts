@@ -1,4 +1,4 @@
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { runAction } from '../shell/actions';
 import { byId, button, element, setShown } from '../shell/dom';
 import { notify } from '../shell/notify';

@@ -1,6 +1,6 @@
 import { persist } from '../platform/persistence';
 import { SETTING, readJson, writeSetting } from '../platform/setting-keys';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import type { Highlight } from './records';
 
 export const TAG_MAX_LENGTH = 30;

@@ -1,7 +1,7 @@
-import { settingsWritten } from '../src/bridge/settings-mirror';
-import { invoke } from '../src/bridge/invoke';
-import { listen } from '../src/bridge/events';
-import type { HostBytes } from '../src/bridge/host-bytes';
+import { settingsWritten } from '../bridge/settings-mirror';
+import { invoke } from '../bridge/invoke';
+import { listen } from '../bridge/events';
+import type { HostBytes } from '../bridge/host-bytes';
 import type { PelioPageParts } from './backup-merge';
 
 export const PELIO_FORMAT_VERSION = 3;

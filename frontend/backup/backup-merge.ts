@@ -12,8 +12,8 @@ import {
   type HlStyle,
 } from '../platform/setting-keys';
 import { clampFontSize, clampLineHeight, clampMaxWidth, knownFamily } from '../reader/appearance/typography-values';
-import { hooks } from '../reader/hooks';
-import { state } from '../reader/state';
+import { hooks } from '../shared/hooks';
+import { state } from '../shared/state';
 import { runAction } from '../shell/actions';
 import { initCoverMode, updateStorageUI } from '../library/app-menu';
 import { getFolderList, saveFolderList } from '../library/folders';

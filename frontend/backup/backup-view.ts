@@ -1,7 +1,7 @@
 import type { DocumentFile } from '../platform/document-file';
-import { openDialog } from '../src/bridge/files';
-import { hostFile } from '../src/bridge/delivery';
-import { HostBytes } from '../src/bridge/host-bytes';
+import { openDialog } from '../bridge/files';
+import { hostFile } from '../bridge/delivery';
+import { HostBytes } from '../bridge/host-bytes';
 import { runAction } from '../shell/actions';
 import { button, element, setShown } from '../shell/dom';
 import { hideLoading, setLoadMsg, showLoading } from '../shell/loading';

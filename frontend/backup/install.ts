@@ -1,5 +1,5 @@
 import './backup.css';
-import { registerHooks } from '../reader/hooks';
+import { registerHooks } from '../shared/hooks';
 import { registerActions } from '../shell/actions';
 import { showConfirm } from '../shell/dialogs';
 import { registerStartupStep } from '../shell/startup';

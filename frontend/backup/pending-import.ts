@@ -1,5 +1,5 @@
-import { invoke } from '../src/bridge/invoke';
-import { settingsWritten } from '../src/bridge/settings-mirror';
+import { invoke } from '../bridge/invoke';
+import { settingsWritten } from '../bridge/settings-mirror';
 import { notify } from '../shell/notify';
 import { applyPelioData, type MergeResult, type PelioPageParts } from './backup-merge';
 

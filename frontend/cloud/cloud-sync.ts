@@ -1,7 +1,7 @@
-import { hooks } from '../reader/hooks';
-import { listen } from '../src/bridge/events';
-import { hasHostChannel, invoke } from '../src/bridge/invoke';
-import { settingsWritten } from '../src/bridge/settings-mirror';
+import { hooks } from '../shared/hooks';
+import { listen } from '../bridge/events';
+import { hasHostChannel, invoke } from '../bridge/invoke';
+import { settingsWritten } from '../bridge/settings-mirror';
 
 export const DEBOUNCE_MS = 4000;
 export const STARTUP_SYNC_MS = 1500;

@@ -1,7 +1,7 @@
 import { HL_STYLES, readCoverMode, readReadingStrip, readDefaultStorage, readHlStyle, writeSetting, SETTING } from '../platform/setting-keys';
 import type { StorageMode } from '../platform/storage';
 import type { CoverMode } from '../platform/setting-keys';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { runAction } from '../shell/actions';
 import { button, byId, element, setShown } from '../shell/dom';
 import { layerOpened, type Layer } from '../shell/layers';

@@ -2,8 +2,8 @@ import { PelioFiles } from '../platform/files';
 import { libGet, libPut } from '../platform/library';
 import { showConfirm } from '../shell/dialogs';
 import { notify } from '../shell/notify';
-import type { HostBytes } from '../src/bridge/host-bytes';
-import { invoke } from '../src/bridge/invoke';
+import type { HostBytes } from '../bridge/host-bytes';
+import { invoke } from '../bridge/invoke';
 import { COVER_HEIGHT, COVER_WIDTH } from './cover-art';
 import { refreshLibraryViews } from './library-refresh';
 

@@ -1,6 +1,6 @@
 import { libGet, libPut } from '../platform/library';
 import { SETTING, writeSetting } from '../platform/setting-keys';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { showConfirm, showInlineInput } from '../shell/dialogs';
 import { element } from '../shell/dom';
 import { notify } from '../shell/notify';

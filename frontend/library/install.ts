@@ -1,5 +1,5 @@
 import './library.css';
-import { registerHooks } from '../reader/hooks';
+import { registerHooks } from '../shared/hooks';
 import { registerActions } from '../shell/actions';
 import { byId } from '../shell/dom';
 import { registerStartupStep } from '../shell/startup';

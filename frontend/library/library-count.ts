@@ -1,5 +1,5 @@
 import { byId } from '../shell/dom';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 
 /** The header's book count and its tooltip. */
 export async function updateLibCount(): Promise<void> {

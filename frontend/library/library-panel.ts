@@ -1,6 +1,6 @@
 import type { ReadStatus } from '../platform/library';
 import { openFileFromButton } from '../reader/open-buttons';
-import { _sessionFileCache } from '../reader/state';
+import { _sessionFileCache } from '../shared/state';
 import { button, byId, element, setShown } from '../shell/dom';
 import { layerOpened, type Layer } from '../shell/layers';
 import { bookPicture } from './book-picture';

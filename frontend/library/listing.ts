@@ -1,5 +1,5 @@
 import type { LibraryRecord, ReadStatus } from '../platform/library';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 
 /** A record as the library view gets it: cover pictures left out, served by URL instead. */
 export interface ListedBook extends Omit<LibraryRecord, 'cover' | 'customCover'> {

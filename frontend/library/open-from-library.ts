@@ -3,7 +3,7 @@ import { listLibrary } from './listing';
 import { PelioFiles } from '../platform/files';
 import { PelioStorage } from '../platform/storage';
 import { loadFile } from '../reader/open-pipeline';
-import { _sessionFileCache, type HitMark } from '../reader/state';
+import { _sessionFileCache, type HitMark } from '../shared/state';
 import { showConfirm } from '../shell/dialogs';
 import { hideLoading, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';

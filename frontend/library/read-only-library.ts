@@ -1,5 +1,5 @@
 import { notify } from '../shell/notify';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 
 export const READ_ONLY_LIBRARY_MESSAGE = 'Your library is read-only — changes will not be saved';
 

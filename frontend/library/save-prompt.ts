@@ -1,8 +1,8 @@
 import { bookId } from '../platform/book-keys';
 import { readDefaultStorage } from '../platform/setting-keys';
 import type { StorageMode } from '../platform/storage';
-import { hooks } from '../reader/hooks';
-import { state, type FileWithBytes } from '../reader/state';
+import { hooks } from '../shared/hooks';
+import { state, type FileWithBytes } from '../shared/state';
 import { cleanFileName } from '../reader/titles';
 import { button, element } from '../shell/dom';
 import { layerOpened } from '../shell/layers';

@@ -2,13 +2,13 @@ import { bookId } from '../platform/book-keys';
 import type { DocumentFile } from '../platform/document-file';
 import { libFindByContentHash, libGet, libPut, type LibraryRecord } from '../platform/library';
 import { PelioStorage, type StorageMode } from '../platform/storage';
-import { state, _sessionFileCache } from '../reader/state';
+import { state, _sessionFileCache } from '../shared/state';
 import { cleanFileName } from '../reader/titles';
 import { getCachedWordCount } from '../reader/word-count';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import type { HostBytes } from '../src/bridge/host-bytes';
-import { invoke } from '../src/bridge/invoke';
+import type { HostBytes } from '../bridge/host-bytes';
+import { invoke } from '../bridge/invoke';
 import { generateColorCover } from './cover-art';
 import { refreshLibraryViews } from './library-refresh';
 

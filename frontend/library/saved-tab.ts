@@ -1,4 +1,4 @@
-import { openExternalUrl } from '../src/bridge/native';
+import { openExternalUrl } from '../bridge/native';
 import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { showConfirm } from '../shell/dialogs';

@@ -1,7 +1,7 @@
 import { libGet, libPut } from '../platform/library';
 import { showConfirm } from '../shell/dialogs';
 import { notify } from '../shell/notify';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { refreshLibraryViews } from './library-refresh';
 import { listLibrary, type ListedBook } from './listing';
 

@@ -1,11 +1,11 @@
 import { libGet, libPut, type LibraryRecord } from '../platform/library';
 import { PelioStorage, type StorageMode } from '../platform/storage';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import type { HostBytes } from '../src/bridge/host-bytes';
-import { invoke } from '../src/bridge/invoke';
+import type { HostBytes } from '../bridge/host-bytes';
+import { invoke } from '../bridge/invoke';
 import { refreshLibraryViews } from './library-refresh';
 
 export const MSG_NOT_IN_LIBRARY = 'Book not in library';

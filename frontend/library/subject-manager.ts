@@ -1,4 +1,4 @@
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { button, element } from '../shell/dom';
 import { notify } from '../shell/notify';
 import { listLibrary, type ListedBook } from './listing';

@@ -1,5 +1,5 @@
 import { libGet, libPut, type LibraryRecord } from '../platform/library';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import { notify } from '../shell/notify';
 import { refreshLibraryViews } from './library-refresh';
 import { quoted } from './name-lists';

@@ -1,4 +1,4 @@
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { computeContentHash, getBestBookKey } from './book-keys';
 import { PelioFiles } from './files';
 import { readFullText, writeFullText } from './full-texts';

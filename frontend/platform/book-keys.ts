@@ -1,7 +1,7 @@
-import type { ReaderState } from '../reader/state';
-import { state } from '../reader/state';
-import type { HostBytes } from '../src/bridge/host-bytes';
-import { invoke } from '../src/bridge/invoke';
+import type { ReaderState } from '../shared/state';
+import { state } from '../shared/state';
+import type { HostBytes } from '../bridge/host-bytes';
+import { invoke } from '../bridge/invoke';
 
 /** The file-name-and-size key: "My Book.pdf", 12345 → "my_book_pdf_12345". */
 export function bookId(name: string, size: number): string {

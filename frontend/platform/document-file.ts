@@ -1,4 +1,4 @@
-import { HostBytes } from '../src/bridge/host-bytes';
+import { HostBytes } from '../bridge/host-bytes';
 
 /**
  * A document as the open pipeline receives it: name, size, and its bytes,

@@ -1,5 +1,5 @@
-import { openDialog, readFile, type DialogFilter } from '../src/bridge/files';
-import { hostFile } from '../src/bridge/delivery';
+import { openDialog, readFile, type DialogFilter } from '../bridge/files';
+import { hostFile } from '../bridge/delivery';
 import type { DocumentFile } from './document-file';
 import type { LibraryRecord } from './library';
 

@@ -1,4 +1,4 @@
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 
 /**
  * Extracted book texts, kept by core in the library database with a

@@ -1,4 +1,4 @@
-import { registerHooks } from '../reader/hooks';
+import { registerHooks } from '../shared/hooks';
 import { registerStartupStep } from '../shell/startup';
 import { exposeForAutomation } from './automation';
 import { computeContentHash } from './book-keys';

@@ -1,7 +1,7 @@
-import type { LibraryMatch } from '../reader/hooks';
-import { state } from '../reader/state';
+import type { LibraryMatch } from '../shared/hooks';
+import { state } from '../shared/state';
 import { cleanFileName } from '../reader/titles';
-import type { HostBytes } from '../src/bridge/host-bytes';
+import type { HostBytes } from '../bridge/host-bytes';
 import { libFindByContentHash, libGet, libPut, type LibraryRecord, type ReadStatus } from './library';
 import { PelioStorage } from './storage';
 

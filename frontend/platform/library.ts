@@ -1,4 +1,4 @@
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 
 export type ReadStatus = 'want' | 'reading' | 'read';
 

@@ -1,6 +1,6 @@
-import { hooks } from '../reader/hooks';
+import { hooks } from '../shared/hooks';
 import { clampFontSize, clampLineHeight, clampMaxWidth, knownFamily } from '../reader/appearance/typography-values';
-import { state, type Theme } from '../reader/state';
+import { state, type Theme } from '../shared/state';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { isFullTextKey, libraryIdOfFullTextKey, writeFullText } from './full-texts';

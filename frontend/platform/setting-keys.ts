@@ -1,4 +1,4 @@
-import type { Theme } from '../reader/state';
+import type { Theme } from '../shared/state';
 import { PelioSettings } from './settings';
 import { STORAGE_MODES, type StorageMode } from './storage';
 

@@ -1,4 +1,4 @@
-import { listen } from '../src/bridge/events';
+import { listen } from '../bridge/events';
 import { notify } from '../shell/notify';
 
 /** What the host says when a settings store file starts failing to save. */

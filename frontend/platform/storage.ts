@@ -1,5 +1,5 @@
-import { HostBytes } from '../src/bridge/host-bytes';
-import { invoke } from '../src/bridge/invoke';
+import { HostBytes } from '../bridge/host-bytes';
+import { invoke } from '../bridge/invoke';
 import type { LibraryRecord } from './library';
 
 /** How a saved book is kept: its whole file in the book file store, or only its location. */

@@ -1,9 +1,9 @@
 import { hideLoading } from '../shell/loading';
 import { nextFrames } from '../shell/timing';
-import { hooks } from './hooks';
+import { hooks } from '../shared/hooks';
 import { updateStatus } from './navigation';
 import { resumeStep } from './open-resume';
-import { state } from './state';
+import { state } from '../shared/state';
 
 export { RESUME_DELAY_MS } from './open-resume';
 

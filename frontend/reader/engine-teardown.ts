@@ -1,4 +1,4 @@
-import { registerHooks } from './hooks';
+import { registerHooks } from '../shared/hooks';
 
 /**
  * Every format that holds an engine (MuPDF document, EPUB rendition …)

@@ -1,4 +1,4 @@
-import { state } from './state';
+import { state } from '../shared/state';
 
 /**
  * The words to mark on page `page`: the active in-book search on every page,

@@ -1,4 +1,4 @@
-import type { HostBytes } from '../src/bridge/host-bytes';
+import type { HostBytes } from '../bridge/host-bytes';
 import type { DocumentFile } from '../platform/document-file';
 import type { FileType } from './file-types';
 

@@ -1,7 +1,7 @@
 import { byId } from '../shell/dom';
 import { notify } from '../shell/notify';
-import { hooks } from './hooks';
-import { state } from './state';
+import { hooks } from '../shared/hooks';
+import { state } from '../shared/state';
 import { getCachedWordCount } from './word-count';
 
 /**

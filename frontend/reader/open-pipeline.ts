@@ -1,12 +1,12 @@
 import { bookId } from '../platform/book-keys';
 import type { DocumentFile } from '../platform/document-file';
-import type { HostBytes } from '../src/bridge/host-bytes';
+import type { HostBytes } from '../bridge/host-bytes';
 import { byId, setShown } from '../shell/dom';
 import { hideLoading, isLoadingShown, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
 import { FORMAT_NAMES, getFileType, type FileType } from './file-types';
-import { hooks, type LibraryMatch } from './hooks';
+import { hooks, type LibraryMatch } from '../shared/hooks';
 import { EmptyDocumentError, loaderFor } from './loaders';
 import { flushPositionSave, holdOpeningPage } from './navigation';
 import { beginResume, resumeAtSavedPage } from './open-resume';
@@ -18,7 +18,7 @@ import {
   setBookTitle,
   showDropZone,
 } from './reader-view';
-import { HAND_OVER_KEYS, _sessionFileCache, state, type HandOver } from './state';
+import { HAND_OVER_KEYS, _sessionFileCache, state, type HandOver } from '../shared/state';
 import { cleanFileName } from './titles';
 
 export const MAX_FILE_BYTES = 200 * 1024 * 1024;

@@ -1,5 +1,5 @@
 import { goToPage, onOpeningPage, releaseOpeningPage, updateProgress } from './navigation';
-import { state } from './state';
+import { state } from '../shared/state';
 
 export const RESUME_DELAY_MS = 100;
 

@@ -1,4 +1,4 @@
-import { state } from './state';
+import { state } from '../shared/state';
 
 /** Where each page of `pages` starts in `text`, when the pages are slices of it in order; else null. */
 export function pageStartsInText(text: string, pages: readonly string[]): number[] | null {

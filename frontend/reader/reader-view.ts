@@ -1,5 +1,5 @@
 import { byId, setShown } from '../shell/dom';
-import { state } from './state';
+import { state } from '../shared/state';
 import { cleanFileName } from './titles';
 
 export type ReaderMode = 'pdf' | 'epub' | 'txt';

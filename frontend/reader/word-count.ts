@@ -1,5 +1,5 @@
-import { invoke } from '../src/bridge/invoke';
-import { state } from './state';
+import { invoke } from '../bridge/invoke';
+import { state } from '../shared/state';
 
 /**
  * Words in `fullText`, counted by the analysis tokenizer in core, once per

@@ -1,6 +1,6 @@
 import './sessions.css';
-import { onBeforeClose } from '../src/bridge/before-close';
-import { registerHooks } from '../reader/hooks';
+import { onBeforeClose } from '../bridge/before-close';
+import { registerHooks } from '../shared/hooks';
 import { registerActions } from '../shell/actions';
 import { loadSessions, renderSessionList, toggleSessionsPanel } from './session-list';
 import { endSession, onSessionsChanged, startSession } from './sessions';

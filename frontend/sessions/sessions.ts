@@ -1,6 +1,6 @@
 import { SESSION_PREFIX, sessionKey, writeSetting } from '../platform/setting-keys';
 import { PelioSettings, settingsMap } from '../platform/settings';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { makeRecord, parseSessions, withSession } from './session-record';
 import type { SessionEntry } from './session-texts';
 

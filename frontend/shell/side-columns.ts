@@ -1,5 +1,5 @@
 import { byId } from './dom';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 
 const NARROW_QUERY = '(max-width: 900px)';
 

@@ -1,8 +1,8 @@
 import './xsearch.css';
 import { writeBookText } from '../platform/full-texts';
-import { registerHooks } from '../reader/hooks';
+import { registerHooks } from '../shared/hooks';
 import { openBookPageOffsets } from '../reader/page-offsets';
-import { state } from '../reader/state';
+import { state } from '../shared/state';
 import { registerActions } from '../shell/actions';
 import { closeXSearch, openXSearch, openXSearchForTag } from './xsearch';
 

@@ -2,11 +2,11 @@ import { libGetAll, type LibraryRecord } from '../platform/library';
 import { openFromLibrary } from '../library/open-from-library';
 import { goToPage } from '../reader/navigation';
 import { openBookPageOffsets } from '../reader/page-offsets';
-import { state, type HitMark } from '../reader/state';
+import { state, type HitMark } from '../shared/state';
 import { cleanFileName } from '../reader/titles';
 import { byId, element, setShown } from '../shell/dom';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import { invoke } from '../src/bridge/invoke';
+import { invoke } from '../bridge/invoke';
 import {
   IDLE_STATUS,
   emphasisedSentence,

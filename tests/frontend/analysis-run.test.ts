@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { analyseOpenDocument, runNLP } from '../../frontend/analysis/run-nlp';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-import { hooks } from '../../frontend/reader/hooks';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
+import { hooks } from '../../frontend/shared/hooks';
 import { registerLoader } from '../../frontend/reader/loaders';
 import { loadFile } from '../../frontend/reader/open-pipeline';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 import { runAction } from '../../frontend/shell/actions';
-import { installEventDispatcher } from '../../frontend/src/bridge/events';
+import { installEventDispatcher } from '../../frontend/bridge/events';
 import { analysisReply, hostAnswering, loadPage, shown, text } from './analysis-host';
 
 const BOOK_A = 'Call me Ishmael. Some years ago I went to sea with Ahab, and the whale came.';

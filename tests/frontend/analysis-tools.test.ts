@@ -5,7 +5,7 @@ import { filterKeywords, renderKeywords } from '../../frontend/analysis/keywords
 import { sentimentSummary } from '../../frontend/analysis/sentiment-chart';
 import { updateAnalysisPanel } from '../../frontend/analysis/update-panel';
 import { densityBins, hideWordTooltip, showWordTooltip } from '../../frontend/analysis/word-tooltip';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 import { analysisReply, hostAnswering, loadPage, shown, text } from './analysis-host';
 
 const HOSTILE = 'The whale ate <img src=x onerror="window.pwned=1"> whole.';

@@ -4,7 +4,7 @@ import { highlightTextInDoc, reapplyEpubHighlightsIn } from '../../frontend/anno
 import { renderNotesPanel } from '../../frontend/annotations/notes-panel';
 import { belongsToCurrentBook, bookmarkBelongs } from '../../frontend/annotations/records';
 import { highlightSearchInTxt } from '../../frontend/annotations/search-marks';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const BOOK = 'hash-of-this-book';
 

@@ -10,7 +10,7 @@ import {
   withSections,
   type SearchHit,
 } from '../../frontend/annotations/search-hits';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 // doSearch schedules the painting of its marks; let those timers run while the page still exists.
 afterAll(() => new Promise((resolve) => setTimeout(resolve, 400)));

@@ -11,7 +11,7 @@ import { MSG_PDF_FONT, setFont } from '../../frontend/reader/appearance/typograp
 import { cssFamily, readingFontStack } from '../../frontend/reader/appearance/typography-values';
 import { buildEpubCSS, getEpubThemeColors } from '../../frontend/reader/epub/theme';
 import { registerNavigator } from '../../frontend/reader/navigation';
-import { state, type ChapterEntry } from '../../frontend/reader/state';
+import { state, type ChapterEntry } from '../../frontend/shared/state';
 import { paginateTxt, renderTxtPage, txtPageContent } from '../../frontend/reader/text/text-pages';
 import { applyReadingTypography } from '../../frontend/reader/text/typography';
 import { registerActions } from '../../frontend/shell/actions';

@@ -10,10 +10,10 @@ import {
 } from '../../frontend/backup/backup-view';
 import { completePendingImport } from '../../frontend/backup/pending-import';
 import type { DocumentFile } from '../../frontend/platform/document-file';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 import { toggleMenu } from '../../frontend/library/app-menu';
 import { bindActionControls, registerActions } from '../../frontend/shell/actions';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 import { hostAnswering } from './host-channel';
 
 const stored = (key: string) => JSON.parse(localStorage.getItem(key) ?? 'null') as unknown;

@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { builtinFetch } from '../../frontend/src/bridge/builtin-fetch';
-import { addressOf, isLocalAddress } from '../../frontend/src/bridge/fetch-router';
-import { invoke } from '../../frontend/src/bridge/invoke';
-import { fillSettingsMap } from '../../frontend/src/bridge/settings-mirror';
+import { builtinFetch } from '../../frontend/bridge/builtin-fetch';
+import { addressOf, isLocalAddress } from '../../frontend/bridge/fetch-router';
+import { invoke } from '../../frontend/bridge/invoke';
+import { fillSettingsMap } from '../../frontend/bridge/settings-mirror';
 
-vi.mock('../../frontend/src/bridge/builtin-fetch', () => ({ builtinFetch: vi.fn() }));
+vi.mock('../../frontend/bridge/builtin-fetch', () => ({ builtinFetch: vi.fn() }));
 
 describe('invoke', () => {
   it('reads an answer the host left as a blob, then releases the blob', async () => {

@@ -9,8 +9,8 @@ import {
   startCloudSync,
   STARTUP_SYNC_MS,
 } from '../../frontend/cloud/cloud-sync';
-import { registerHooks } from '../../frontend/reader/hooks';
-import { installEventDispatcher } from '../../frontend/src/bridge/events';
+import { registerHooks } from '../../frontend/shared/hooks';
+import { installEventDispatcher } from '../../frontend/bridge/events';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 const PROVIDERS = [

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { forgetPagesAhead } from '../../frontend/reader/comic/comic-pages';
 import { advanceComicToken, renderCBZPage } from '../../frontend/reader/comic/render-comic-page';
 import { nextPage, prevPage, registerNavigator } from '../../frontend/reader/navigation';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 

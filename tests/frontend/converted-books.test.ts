@@ -3,8 +3,8 @@ import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
 import { loadCBZ } from '../../frontend/reader/comic/load-comic';
 import { loadFB2, loadMOBI } from '../../frontend/reader/ebooks/converted-books';
-import { state } from '../../frontend/reader/state';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { state } from '../../frontend/shared/state';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 import { hostAnswering } from './host-channel';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installEventDispatcher } from '../../frontend/src/bridge/events';
-import { setUpOpenWith, watchDrops } from '../../frontend/src/bridge/delivery';
+import { installEventDispatcher } from '../../frontend/bridge/events';
+import { setUpOpenWith, watchDrops } from '../../frontend/bridge/delivery';
 import type { DocumentFile } from '../../frontend/platform/document-file';
 
 /** A stand-in for the host's call channel: answers the commands delivery uses. */

@@ -1,13 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LibraryRecord } from '../../frontend/platform/library';
-import { createReaderState, state } from '../../frontend/reader/state';
+import { createReaderState, state } from '../../frontend/shared/state';
 import {
   downloadCurrentFile,
   MSG_LOCATION_ONLY,
   MSG_NOT_IN_LIBRARY,
   MSG_RECORD_MISSING,
 } from '../../frontend/shell/downloads/download-current';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 const stored: LibraryRecord = { id: 'b1', name: 'Moby Dick.epub', _shellFs: true };

@@ -7,7 +7,7 @@ import { linkEpubAnnotations } from '../../frontend/reader/epub/annotation-link'
 import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, type BookSelection } from '../../frontend/reader/epub/book-events';
 import { domKey } from '../../frontend/reader/epub/book-input';
 import { positionAfterRelocation } from '../../frontend/reader/epub/relocation';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 linkEpubAnnotations();
 import type { SpineItem } from '../../frontend/reader/epub/session';

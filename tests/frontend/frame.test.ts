@@ -107,7 +107,7 @@ const cases: Array<[string, Expect]> = [
   // the page runs under script-src 'self': no inline scripts or handlers
   ['script:not([src]), [onclick], [onload], [onerror], [onchange], [oninput], [onsubmit]', { count: 0 }],
   ['head > script[type="module"]', { count: 2 }],
-  ['head > script:nth-of-type(1)[src="/src/main.ts"]', {}],
+  ['head > script:nth-of-type(1)[src="/bridge/main.ts"]', {}],
   ['head > script:nth-of-type(2)[src="/app.ts"]', {}],
 ];
 

@@ -6,8 +6,8 @@ import { saveToLibrary } from '../../frontend/library/save-record';
 import { toggleMenu } from '../../frontend/library/app-menu';
 import { diagLibrary, FIX_DELAY_MS } from '../../frontend/library/storage-check';
 import { libChangeStorage, MSG_OPEN_FIRST } from '../../frontend/library/storage-mode';
-import { createReaderState, state } from '../../frontend/reader/state';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { createReaderState, state } from '../../frontend/shared/state';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 /** Records as core's listing table: field names once, one row per record. */

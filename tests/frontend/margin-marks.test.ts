@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { renderMarginMarks } from '../../frontend/annotations/margin-marks';
 import { getCurrentBookKey } from '../../frontend/annotations/records';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 function pdfPages(...pages: number[]): void {
   document.body.replaceChildren(

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerHooks } from '../../frontend/reader/hooks';
+import { registerHooks } from '../../frontend/shared/hooks';
 import {
   flushPositionSave,
   goToPage,
@@ -17,7 +17,7 @@ import { setFontSize } from '../../frontend/reader/font-size/install';
 import { onRelocated } from '../../frontend/reader/epub/relocation';
 import { adjacentSection, turnToSection } from '../../frontend/reader/epub/section-turns';
 import { startSession } from '../../frontend/reader/epub/session';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 const shown: number[] = [];

@@ -7,8 +7,8 @@ import { completionSteps } from '../../frontend/reader/completion';
 import { nextPage, registerNavigator, updateProgress } from '../../frontend/reader/navigation';
 import { EMPTY_TITLE } from '../../frontend/reader/reader-view';
 import type { DocumentFile } from '../../frontend/platform/document-file';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
-import { hooks, registerHooks } from '../../frontend/reader/hooks';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
+import { hooks, registerHooks } from '../../frontend/shared/hooks';
 import { EmptyDocumentError, registerLoader } from '../../frontend/reader/loaders';
 import { bookId } from '../../frontend/platform/book-keys';
 import {
@@ -19,7 +19,7 @@ import {
   MSG_UNREADABLE,
   MSG_UNSUPPORTED,
 } from '../../frontend/reader/open-pipeline';
-import { _sessionFileCache, state } from '../../frontend/reader/state';
+import { _sessionFileCache, state } from '../../frontend/shared/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 

@@ -6,7 +6,7 @@ import { MSG_PAGE_FAILED } from '../../frontend/reader/pdf/page-view';
 import { adoptPdf } from '../../frontend/reader/pdf/pdf-document';
 import { pdfNavigator } from '../../frontend/reader/pdf/pdf-navigator';
 import { renderPDFPage } from '../../frontend/reader/pdf/render-page';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const markup = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 const box = { x0: 0, y0: 0, width: 612, height: 792 };

@@ -7,7 +7,7 @@ import { nextPageTarget, previousPageTarget } from '../../frontend/reader/pdf/pd
 import { buildPDFTOC } from '../../frontend/reader/pdf/pdf-toc';
 import { pagesToDraw } from '../../frontend/reader/pdf/render-page';
 import { buildMupdfTextLayer, type PageWords } from '../../frontend/reader/pdf/text-layer';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const markup = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 

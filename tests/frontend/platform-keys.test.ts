@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getBestBookKey } from '../../frontend/platform/book-keys';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 
 const file = (size: number) => ({ name: 'x', size, read: () => Promise.resolve(new HostBytes('f', size)) });
 const none = { _contentHash: null, _libId: null, fileName: '', currentFile: null, currentAB: null };

@@ -1,11 +1,11 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { registerHooks } from '../../frontend/reader/hooks';
-import { state } from '../../frontend/reader/state';
+import { registerHooks } from '../../frontend/shared/hooks';
+import { state } from '../../frontend/shared/state';
 import { loadPersisted, MSG_STORAGE_FULL, persist } from '../../frontend/platform/persistence';
 import { watchSettingsSaves } from '../../frontend/platform/settings-save-notice';
-import { installEventDispatcher } from '../../frontend/src/bridge/events';
+import { installEventDispatcher } from '../../frontend/bridge/events';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 const toast = () => document.getElementById('toast')!.textContent;

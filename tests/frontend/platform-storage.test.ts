@@ -6,8 +6,8 @@ import { moveFullTextsOutOfSettings } from '../../frontend/platform/persistence'
 import { PelioFiles } from '../../frontend/platform/files';
 import { PelioSettings } from '../../frontend/platform/settings';
 import { PelioStorage } from '../../frontend/platform/storage';
-import { state } from '../../frontend/reader/state';
-import { HostBytes } from '../../frontend/src/bridge/host-bytes';
+import { state } from '../../frontend/shared/state';
+import { HostBytes } from '../../frontend/bridge/host-bytes';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 /** A stand-in for the host's call channel with an in-memory library, book store and text store. */

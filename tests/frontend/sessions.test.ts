@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createReaderState, state } from '../../frontend/reader/state';
+import { createReaderState, state } from '../../frontend/shared/state';
 import { renderSessionList, MSG_LOAD_FAILED, MSG_NO_SESSIONS, toggleSessionsPanel } from '../../frontend/sessions/session-list';
 import { MAX_SESSIONS_PER_BOOK, type SessionRecord } from '../../frontend/sessions/session-record';
 import { endSession, onSessionsChanged, startSession } from '../../frontend/sessions/sessions';
 import { dateText, durationText, entryTitle, pageText } from '../../frontend/sessions/session-texts';
-import { installSettingsMirror } from '../../frontend/src/bridge/settings-mirror';
-import { onBeforeClose, runBeforeClose } from '../../frontend/src/bridge/before-close';
+import { installSettingsMirror } from '../../frontend/bridge/settings-mirror';
+import { onBeforeClose, runBeforeClose } from '../../frontend/bridge/before-close';
 import { hostAnswering, type CommandHandler } from './host-channel';
 
 const MINUTE = 60_000;

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Highlight } from '../../frontend/annotations/records';
 import { addTagFromInput, dismissTagPrompt, showTagPrompt } from '../../frontend/annotations/tag-prompt';
 import { getAllTags, tagFromEntry, tagSuggestions } from '../../frontend/annotations/tags';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 
 const record = (id: number, tags: string[]): Highlight => ({ id, text: `passage ${id}`, color: 'yellow', page: 1, tags });
 

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 import { paginateTxt, renderTxtPage, txtPageContent } from '../../frontend/reader/text/text-pages';
 import { buildTxtTOC } from '../../frontend/reader/text/text-toc';
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { LibraryRecord } from '../../frontend/platform/library';
-import { state } from '../../frontend/reader/state';
+import { state } from '../../frontend/shared/state';
 import { closeXSearch, openXSearch, runXSearch } from '../../frontend/xsearch/xsearch';
 import { pageOfHit, resultsStatus, type BookHits } from '../../frontend/xsearch/xsearch-results';
 import { hostAnswering, type CommandHandler } from './host-channel';

@@ -1,5 +1,5 @@
 import './appearance.css';
-import { registerHooks } from '../hooks';
+import { registerHooks } from '../../shared/hooks';
 import { registerActions } from '../../shell/actions';
 import { markStripButtons, setReadingStrip, updateReadingStripActive } from './reading-strip';
 import { toggleReadingMode } from './reading-mode';

@@ -1,6 +1,6 @@
 import { readReadingStrip } from '../../platform/setting-keys';
 import { byId, setShown } from '../../shell/dom';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { buildReadingStrip, clearReadingStrip } from './reading-strip';
 import { closeTypeDrawer } from './type-drawer';
 

@@ -4,7 +4,7 @@ import { runAction } from '../../shell/actions';
 import { byId, element, setShown } from '../../shell/dom';
 import { goToPage } from '../navigation';
 import { liveSession } from '../epub/session';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { cleanFileName } from '../titles';
 import { activeChapterIndex, chapterPage, cutLabel } from './strip-maths';
 

@@ -4,7 +4,7 @@ import { liveSession } from '../epub/session';
 import { reflowRenderer } from '../epub/page-layout';
 import { applyEpubStyles, liveDocuments } from '../epub/theme';
 import { rerenderCurrentPage } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 
 /** Documents shown as text pages; they read the typography and palette when a page is drawn. */
 const TEXT_PAGE_TYPES = new Set(['txt', 'docx', 'mobi', 'fb2']);

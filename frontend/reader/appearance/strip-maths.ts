@@ -1,4 +1,4 @@
-import type { ChapterEntry } from '../state';
+import type { ChapterEntry } from '../../shared/state';
 
 /** A label cut to `keep` characters plus "…" once it is longer than `limit`. */
 export function cutLabel(text: string, keep: number, limit: number): string {

@@ -1,7 +1,7 @@
 import { applyThemeAttribute } from '../../platform/persistence';
 import { SETTING, THEMES, writeSetting } from '../../platform/setting-keys';
-import { hooks } from '../hooks';
-import { state, type Theme } from '../state';
+import { hooks } from '../../shared/hooks';
+import { state, type Theme } from '../../shared/state';
 import { applyThemeChange } from './restyle';
 
 const isTheme = (value: string | undefined): value is Theme => THEMES.includes(value as Theme);

@@ -1,6 +1,6 @@
 import { SETTING, writeSetting } from '../../platform/setting-keys';
 import { notify } from '../../shell/notify';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { applyTypographyChange } from './restyle';
 import { clampLineHeight, clampMaxWidth, knownFamily } from './typography-values';
 

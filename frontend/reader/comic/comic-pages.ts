@@ -1,4 +1,4 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 
 /** An open comic as core describes it: its id and its page entries in reading order. */
 export interface OpenedComic {

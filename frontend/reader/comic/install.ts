@@ -2,7 +2,7 @@ import './comic.css';
 import { registerEngineTeardown } from '../engine-teardown';
 import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { closeComic, forgetPagesAhead } from './comic-pages';
 import { loadCBZ } from './load-comic';
 import { advanceComicToken, renderCBZPage } from './render-comic-page';

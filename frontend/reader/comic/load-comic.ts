@@ -4,7 +4,7 @@ import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { showPagePosition, updateProgress } from '../navigation';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { reportLoadFailure } from '../text/load-failure';
 import { comicCover, openComic } from './comic-pages';
 import { renderCBZPage } from './render-comic-page';

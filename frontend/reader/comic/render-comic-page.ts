@@ -1,7 +1,7 @@
 import { byId } from '../../shell/dom';
 import { hideLoading, showLoading } from '../../shell/loading';
 import { showPagePosition, updateProgress } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { fetchAhead, takePage } from './comic-pages';
 
 /**

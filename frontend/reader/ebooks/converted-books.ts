@@ -1,8 +1,8 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { showLoading } from '../../shell/loading';
 import type { LoadRequest } from '../loaders';
 import { showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { reportLoadFailure } from '../text/load-failure';
 import { showPlainText, type LaidOutText } from '../text/plain-text-loader';
 

@@ -4,7 +4,7 @@ import { setEpubAnnotationSource } from '../../annotations/epub-source';
 import { addNote, highlight } from '../../annotations/highlight-actions';
 import { hideSelToolbar, showSelToolbar } from '../../annotations/sel-toolbar';
 import { setCurrentSelection } from '../../annotations/selection';
-import { registerHooks } from '../hooks';
+import { registerHooks } from '../../shared/hooks';
 import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, type BookSelection } from './book-events';
 import { liveSession } from './session';
 

@@ -1,8 +1,8 @@
 import type { View } from 'foliate-js/view.js';
-import { listen } from '../../src/bridge/events';
+import { listen } from '../../bridge/events';
 import { pressEscape, runKeyBinding } from '../../shell/keys/install';
 import { byId } from '../../shell/dom';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { entryPathOf } from './host-entries';
 import { liveSession, type EpubSession } from './session';
 import { liveDocuments } from './theme';

@@ -1,5 +1,5 @@
 import type { EntryLoader } from 'foliate-js/epub.js';
-import { builtinFetch } from '../../src/bridge/builtin-fetch';
+import { builtinFetch } from '../../bridge/builtin-fetch';
 
 /** Entry name → uncompressed size, as the host lists a book's container. */
 export type EntrySizes = Record<string, number>;

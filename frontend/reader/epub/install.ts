@@ -1,6 +1,6 @@
 import './epub.css';
 import { registerEngineTeardown } from '../engine-teardown';
-import { registerHooks } from '../hooks';
+import { registerHooks } from '../../shared/hooks';
 import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
 import { linkEpubAnnotations, sectionDocuments } from './annotation-link';

@@ -1,5 +1,5 @@
 import type { View } from 'foliate-js/view.js';
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { byId, setShown } from '../../shell/dom';
 import { hideLoading, setLoadMsg } from '../../shell/loading';
 import { notify } from '../../shell/notify';
@@ -7,7 +7,7 @@ import { nextFrames } from '../../shell/timing';
 import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { extractEpubText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
 import { openFoliateBook, titleText } from './foliate-book';
 import { reflowRenderer, settleFixedLayout } from './page-layout';

@@ -1,9 +1,9 @@
 import type { RelocateDetail } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
 import { debounce } from '../../shell/timing';
-import { hooks } from '../hooks';
+import { hooks } from '../../shared/hooks';
 import { showPagePosition, updateProgress } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { applyEpubStyles } from './theme';
 import { reflowRenderer } from './page-layout';
 import { forceEpubSingleColumn } from './single-column';

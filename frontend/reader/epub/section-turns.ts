@@ -1,5 +1,5 @@
 import { showPagePosition } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { isLive, type EpubSession } from './session';
 
 /**

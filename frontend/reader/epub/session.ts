@@ -1,6 +1,6 @@
 import type { EPUB } from 'foliate-js/epub.js';
 import type { View } from 'foliate-js/view.js';
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import type { EntrySizes } from './host-entries';
 
 export interface SpineItem {

@@ -1,7 +1,7 @@
 import type { Paginator, View } from 'foliate-js/view.js';
 import { byId } from '../../shell/dom';
 import { readingFontStack } from '../appearance/typography-values';
-import { state, type Theme } from '../state';
+import { state, type Theme } from '../../shared/state';
 import { reflowRenderer } from './page-layout';
 import { addReadiumSheets } from './readium-sheets';
 import { forceEpubSingleColumn } from './single-column';

@@ -1,8 +1,8 @@
 import { SETTING, writeSetting } from '../../platform/setting-keys';
 import { applyTypographyChange } from '../appearance/restyle';
 import { clampFontSize, FONT_SIZE } from '../appearance/typography-values';
-import { registerHooks } from '../hooks';
-import { state } from '../state';
+import { registerHooks } from '../../shared/hooks';
+import { state } from '../../shared/state';
 
 export const MIN_FONT_SIZE = FONT_SIZE.zoomMin;
 export const MAX_FONT_SIZE = FONT_SIZE.zoomMax;

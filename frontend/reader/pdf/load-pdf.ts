@@ -6,7 +6,7 @@ import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { showPagePosition } from '../navigation';
 import { setBookTitle, showDropZone, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { OPEN_FIT_MARGIN, fitZoom, readingAreaWidth, zoomLabel } from './fit-zoom';
 import { adoptPdf, closePdf, type PdfDocumentInfo } from './pdf-document';
 import { openPdfUnlocked } from './pdf-password';

@@ -1,5 +1,5 @@
-import { invoke } from '../../src/bridge/invoke';
-import { state } from '../state';
+import { invoke } from '../../bridge/invoke';
+import { state } from '../../shared/state';
 
 /** A page's box in points, in the page's own coordinates (from `pdf_open`). */
 export interface PageBox {

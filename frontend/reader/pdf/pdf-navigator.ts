@@ -1,5 +1,5 @@
 import { setZoom, type PageNavigator } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { FIT_MARGIN, fitZoom, readingAreaWidth } from './fit-zoom';
 import { currentPdf } from './pdf-document';
 import { nextPageTarget, previousPageTarget } from './page-turns';

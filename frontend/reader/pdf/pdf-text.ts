@@ -1,7 +1,7 @@
-import { listen } from '../../src/bridge/events';
-import { invoke } from '../../src/bridge/invoke';
+import { listen } from '../../bridge/events';
+import { invoke } from '../../bridge/invoke';
 import { setLoadMsg } from '../../shell/loading';
-import { state, type ChapterEntry } from '../state';
+import { state, type ChapterEntry } from '../../shared/state';
 import type { PdfDocumentInfo } from './pdf-document';
 
 interface PdfText {

@@ -1,9 +1,9 @@
 import { byId } from '../../shell/dom';
-import { hooks } from '../hooks';
+import { hooks } from '../../shared/hooks';
 import { searchTermOnPages } from '../hit-mark';
 import { showPagePosition, updateProgress } from '../navigation';
 import { removePdfPageViews } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { createFailedPageView, createPageView } from './page-view';
 import { currentPdf, type PdfDocumentInfo } from './pdf-document';
 import { nextPageTarget } from './page-turns';

@@ -1,4 +1,4 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { RecentCache } from './recent-cache';
 
 /** One word of a page with its box in points (page coordinates); `text` may end in one blank. */

@@ -1,4 +1,4 @@
-import type { ChapterEntry } from '../state';
+import type { ChapterEntry } from '../../shared/state';
 
 /** A half-open range [start, end) of UTF-16 code units (JavaScript string indices). */
 export interface TextSpan {

@@ -1,10 +1,10 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { finishTextPages } from './finish-text-pages';
 import { hideLoading, setLoadMsg, showLoading } from '../../shell/loading';
 import { notify } from '../../shell/notify';
 import type { LoadRequest } from '../loaders';
 import { showDropZone, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { chapterEntries, type DocxResult } from './core-results';
 import { reportLoadFailure } from './load-failure';
 import { buildTxtTOC } from './text-toc';

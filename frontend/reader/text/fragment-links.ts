@@ -1,5 +1,5 @@
 import { byId } from '../../shell/dom';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { renderTxtPage } from './text-pages';
 
 /** The page (1-based) whose HTML carries an element with this id, or 0. */

@@ -1,7 +1,7 @@
 import { byId } from '../../shell/dom';
 import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { loadDOCX } from './docx-loader';
 import { followFragmentLink } from './fragment-links';
 import { loadTxtFile } from './plain-text-loader';

@@ -1,10 +1,10 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { finishTextPages } from './finish-text-pages';
 import { setLoadMsg, showLoading } from '../../shell/loading';
 import { EmptyDocumentError, type LoadRequest } from '../loaders';
 import { currentOpenGeneration } from '../open-pipeline';
 import { setBookTitle, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import { chapterEntries, type PlainTextLayout, type TextLoadResult } from './core-results';
 import { reportLoadFailure } from './load-failure';
 import { buildTxtTOC } from './text-toc';

@@ -1,10 +1,10 @@
-import { invoke } from '../../src/bridge/invoke';
+import { invoke } from '../../bridge/invoke';
 import { hideLoading, showLoading } from '../../shell/loading';
 import { completionSteps } from '../completion';
 import type { LoadRequest } from '../loaders';
 import { showPagePosition, updateProgress } from '../navigation';
 import { setBookTitle, showReaderMode } from '../reader-view';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import type { HtmlBookResult, MarkdownResult } from './core-results';
 import { showDocumentColumn } from './document-column';
 import { reportLoadFailure } from './load-failure';

@@ -1,8 +1,8 @@
 import { byId, element, setShown } from '../../shell/dom';
-import { hooks } from '../hooks';
+import { hooks } from '../../shared/hooks';
 import { searchTermOnPage } from '../hit-mark';
 import { showPagePosition, updateProgress } from '../navigation';
-import { state } from '../state';
+import { state } from '../../shared/state';
 import type { TextSpan } from './core-results';
 import { applyReadingTypography } from './typography';
 import { underscoreRuns } from './underscore-emphasis';

@@ -1,5 +1,5 @@
 import { readingFontStack } from '../appearance/typography-values';
-import { state } from '../state';
+import { state } from '../../shared/state';
 
 /** Applies the reader's current typography (read at every render) to a reading column. */
 export function applyReadingTypography(column: HTMLElement): void {

@@ -1,7 +1,7 @@
 import { libGet } from '../../platform/library';
 import { PelioStorage } from '../../platform/storage';
-import { state } from '../../reader/state';
-import type { HostBytes } from '../../src/bridge/host-bytes';
+import { state } from '../../shared/state';
+import type { HostBytes } from '../../bridge/host-bytes';
 import { notify } from '../notify';
 import { sanitizeErrMsg } from '../sanitize-error';
 import { MSG_DOWNLOAD_FAILED, offerDownload } from './download';

@@ -1,5 +1,5 @@
-import { HostBytes } from '../../src/bridge/host-bytes';
-import { invoke } from '../../src/bridge/invoke';
+import { HostBytes } from '../../bridge/host-bytes';
+import { invoke } from '../../bridge/invoke';
 
 export const MSG_DOWNLOAD_FAILED = 'Download failed: ';
 

@@ -1,4 +1,4 @@
-import { state } from '../../reader/state';
+import { state } from '../../shared/state';
 import { runAction } from '../actions';
 import { closeTopmostLayer } from '../layers';
 

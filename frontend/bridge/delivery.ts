@@ -1,4 +1,4 @@
-import { baseName, type DocumentFile } from '../../platform/document-file';
+import { baseName, type DocumentFile } from '../platform/document-file';
 import { listen } from './events';
 import { invoke } from './invoke';
 import { readFile } from './files';

@@ -1,5 +1,5 @@
 import type { DocumentFile } from '../platform/document-file';
-import type { HostBytes } from '../src/bridge/host-bytes';
+import type { HostBytes } from '../bridge/host-bytes';
 
 /** A library record that an opened file belongs to, and the page its reader was on. */
 export interface LibraryMatch {

@@ -1,5 +1,5 @@
 import type { PelioNativeApi } from './native';
-import type { DocumentFile } from '../../platform/document-file';
+import type { DocumentFile } from '../platform/document-file';
 
 declare global {
   interface Window {

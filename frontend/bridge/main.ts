@@ -1,12 +1,12 @@
 // The native bridge, loaded before every other script of the page.
-import { installBeforeClose } from './bridge/before-close';
-import { installEventDispatcher } from './bridge/events';
-import { createFetchRouter } from './bridge/fetch-router';
-import { hostFetch } from './bridge/host-fetch';
-import { hasHostChannel } from './bridge/invoke';
-import { createPelioNative } from './bridge/native';
-import { installSettingsMirror, preloadSettings } from './bridge/settings-mirror';
-import { setUpOpenWith, watchDrops } from './bridge/delivery';
+import { installBeforeClose } from './before-close';
+import { installEventDispatcher } from './events';
+import { createFetchRouter } from './fetch-router';
+import { hostFetch } from './host-fetch';
+import { hasHostChannel } from './invoke';
+import { createPelioNative } from './native';
+import { installSettingsMirror, preloadSettings } from './settings-mirror';
+import { setUpOpenWith, watchDrops } from './delivery';
 
 async function startBridge(): Promise<void> {
   if (!hasHostChannel()) return;
