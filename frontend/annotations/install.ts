@@ -6,6 +6,7 @@ import { registerActions } from '../shell/actions';
 import { registerStartupStep } from '../shell/startup';
 import { disarmAnnotationModes } from './armed-modes';
 import { addBookmark, renderBookmarks } from './bookmarks';
+import { linkBookFrames } from './book-selection';
 import { addNote, deleteHighlight, highlight } from './highlight-actions';
 import { applyTxtHighlights, isPaginatedText, repaintShownPages } from './highlight-painting';
 import { initHlLabels, initHlStyle, openHlLabelEditor, setHlStyle } from './hl-settings';
@@ -38,6 +39,7 @@ export function install(): void {
   ensureNotesTab();
   setNoteDeleteHandler(deleteHighlight);
   setNoteTagHandlers(showTagPrompt, searchTag);
+  linkBookFrames();
   registerHooks({
     restoreHighlights,
     disarmAnnotationModes,

@@ -7,6 +7,14 @@ export interface LibraryMatch {
   lastPage: number | null;
 }
 
+/** A selection made inside a book section, in window coordinates (the top middle of the selection). */
+export interface BookFrameSelection {
+  text: string;
+  page: number;
+  x: number;
+  y: number;
+}
+
 /**
  * Operations of other parts of the reader that the open pipeline calls.
  * Each feature registers its own when it is built; a hook nobody registered
@@ -57,6 +65,13 @@ export interface ReaderHooks {
   // highlight repaint after a section is laid out.
   applyEpubStyles(): void;
   reapplyEpubHighlights(): void;
+  // EPUB: the section documents on screen and the href of the section at the
+  // current location (the EPUB reader's), and what a selection or a click in
+  // a book frame does (the annotations'). A taken selection answers true.
+  epubSectionDocuments(): Document[];
+  currentEpubHref(): string | null;
+  takeBookSelection(selection: BookFrameSelection): boolean;
+  dropBookSelection(): void;
 
   // Analysis panel and word tools, and what they call in other features.
   updateAnalysisPanel(): void;

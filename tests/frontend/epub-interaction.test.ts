@@ -1,6 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { placeWordTooltip } from '../../frontend/analysis/word-tooltip';
 import { armColour, armedColour, armNoteMode, noteModeArmed } from '../../frontend/annotations/armed-modes';
+import { linkBookFrames } from '../../frontend/annotations/book-selection';
 import { buildSelToolbar } from '../../frontend/annotations/sel-toolbar';
 import { getCurrentSelection } from '../../frontend/annotations/selection';
 import { linkEpubAnnotations } from '../../frontend/reader/epub/annotation-link';
@@ -10,6 +11,7 @@ import { positionAfterRelocation } from '../../frontend/reader/epub/relocation';
 import { state } from '../../frontend/shared/state';
 
 linkEpubAnnotations();
+linkBookFrames();
 import type { SpineItem } from '../../frontend/reader/epub/session';
 
 const spine: SpineItem[] = ['text/a.xhtml', 'text/b.xhtml', 'text/c.xhtml'].map((href, index) => ({

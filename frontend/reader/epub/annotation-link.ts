@@ -1,10 +1,4 @@
-import { armColour, armedColour, armNoteMode, noteModeArmed } from '../../annotations/armed-modes';
-import { reapplyEpubHighlightsIn } from '../../annotations/epub-painting';
-import { setEpubAnnotationSource } from '../../annotations/epub-source';
-import { addNote, highlight } from '../../annotations/highlight-actions';
-import { hideSelToolbar, showSelToolbar } from '../../annotations/sel-toolbar';
-import { setCurrentSelection } from '../../annotations/selection';
-import { registerHooks } from '../../shared/hooks';
+import { hooks, registerHooks } from '../../shared/hooks';
 import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, type BookSelection } from './book-events';
 import { liveSession } from './session';
 
@@ -25,37 +19,20 @@ function clearBookSelection(range: Range): void {
   range.startContainer.ownerDocument?.getSelection()?.removeAllRanges();
 }
 
-/**
- * A selection made in a book section takes the same road as one on a text
- * page; the toolbar's point is the selection's top itself.
- */
+/** A selection made in a book section goes to the annotations; one they took at once is cleared in the frame. */
 export function onBookSelection(event: Event): void {
   const { text, page, range, x, y } = (event as CustomEvent<BookSelection>).detail;
-  setCurrentSelection({ text, page });
-  const colour = armedColour();
-  if (colour) {
-    armColour(null);
-    highlight(colour);
-    clearBookSelection(range);
-  } else if (noteModeArmed()) {
-    armNoteMode(false);
-    addNote();
-    clearBookSelection(range);
-  } else {
-    showSelToolbar(x, y);
-  }
+  if (hooks.run('takeBookSelection', { text, page, x, y })) clearBookSelection(range);
 }
 
-/** A click in the book that leaves nothing selected drops the selection and its toolbar. */
+/** A click in the book that leaves nothing selected. */
 export function onBookClick(): void {
-  hideSelToolbar();
-  setCurrentSelection(null);
+  hooks.run('dropBookSelection');
 }
 
 /** Highlights, notes and jumps reach into the book's section documents through here. */
 export function linkEpubAnnotations(): void {
-  setEpubAnnotationSource({ sectionDocuments, currentHref });
-  registerHooks({ reapplyEpubHighlights: () => reapplyEpubHighlightsIn(sectionDocuments()) });
+  registerHooks({ epubSectionDocuments: sectionDocuments, currentEpubHref: currentHref });
   window.addEventListener(BOOK_SELECTION_EVENT, onBookSelection);
   window.addEventListener(BOOK_CLICK_EVENT, onBookClick);
 }
