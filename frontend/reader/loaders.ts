@@ -1,6 +1,6 @@
 import type { HostBytes } from '../bridge/host-bytes';
 import type { DocumentFile } from '../platform/document-file';
-import type { FileType } from './file-types';
+import type { FileType } from '../shared/file-types';
 
 /** What a format loader receives for one open. */
 export interface LoadRequest {

@@ -5,7 +5,7 @@ import { byId, setShown } from '../shell/dom';
 import { hideLoading, isLoadingShown, showLoading } from '../shell/loading';
 import { notify } from '../shell/notify';
 import { sanitizeErrMsg } from '../shell/sanitize-error';
-import { FORMAT_NAMES, getFileType, type FileType } from './file-types';
+import { FORMAT_NAMES, getFileType, type FileType } from '../shared/file-types';
 import { hooks, type LibraryMatch } from '../shared/hooks';
 import { EmptyDocumentError, loaderFor } from './loaders';
 import { flushPositionSave, holdOpeningPage } from './navigation';

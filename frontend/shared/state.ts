@@ -1,6 +1,6 @@
 import type { HostBytes } from '../bridge/host-bytes';
 import type { DocumentFile } from '../platform/document-file';
-import type { FileType } from '../reader/file-types';
+import type { FileType } from './file-types';
 
 /** An element of `chapterTexts`. */
 export interface ChapterEntry {

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { bookId } from '../../frontend/platform/book-keys';
-import { getFileType } from '../../frontend/reader/file-types';
+import { getFileType } from '../../frontend/shared/file-types';
 import { cleanChapterTitle, cleanFileName } from '../../frontend/reader/titles';
 import { sanitizeErrMsg } from '../../frontend/shell/sanitize-error';
 import { debounce } from '../../frontend/shell/timing';
