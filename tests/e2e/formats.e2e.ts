@@ -100,8 +100,11 @@ async function waitOpened(browser: Browser, total: string, shown: string): Promi
         total,
         shown,
       ),
-    { timeout: 20_000, timeoutMsg: `never opened with ${total} pages` },
-  );
+    { timeout: 20_000 },
+  ).catch(async () => {
+    const seen = await browser.execute(() => document.getElementById('page-total')!.textContent);
+    throw new Error(`never opened with ${total} pages (showing ${seen})`);
+  });
 }
 
 async function saveFromPrompt(browser: Browser): Promise<void> {
@@ -177,15 +180,20 @@ describe('MOBI, FictionBook and comic books', () => {
 
     // FictionBook: title from the description, verse kept, cover from its binary.
     await session('shore.fb2', fictionBook(solidPng(40, 56, BLUE)), async (browser) => {
-      await waitOpened(browser, '/ 2', '.txt-nav-label');
+      // The lines before the first part make a title page; each part starts a page.
+      await waitOpened(browser, '/ 3', '.txt-nav-label');
       expect(await headerTitle(browser)).toBe('Songs of the Shore');
-      const text = await viewerText(browser);
-      expect(text).toContain('PART ONE');
-      expect(text).toContain('The tide comes in');
-      expect(text).not.toContain('iVBOR'); // the cover's base64 is never text
+      const titlePage = await viewerText(browser);
+      expect(titlePage).toContain('Songs of the Shore');
+      expect(titlePage).not.toContain('PART ONE');
       await saveFromPrompt(browser);
       await browser.keys('ArrowRight');
       await browser.waitUntil(async () => (await browser.$('#page-input').getValue()) === '2');
+      const text = await viewerText(browser);
+      expect(text).toContain('PART ONE');
+      expect(text).toContain('The tide comes in');
+      expect(text).not.toContain('PART TWO');
+      expect(text).not.toContain('iVBOR'); // the cover's base64 is never text
       const record = await savedRecord(browser);
       expect(record).toMatchObject({ fileType: 'fb2', author: 'Mara Vale' });
       expectColour(await centreColour(browser, record!.cover!), BLUE);
