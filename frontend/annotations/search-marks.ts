@@ -1,7 +1,8 @@
+import { SEARCH_MARK_CLASS } from '../reader/hit-mark';
 import { state } from '../shared/state';
 import { markPhrase, unmark } from './text-marker';
 
-export const SEARCH_CLASS = 'pelio-search';
+export const SEARCH_CLASS = SEARCH_MARK_CLASS;
 export const CURRENT_HIT_CLASS = 'pelio-search-current';
 const TEXT_FILL = 'rgba(184,134,11,0.3)';
 const PDF_FILL = 'rgba(184,134,11,0.35)';

@@ -1,4 +1,6 @@
+import { bringSearchMarkIntoView } from '../reader/hit-mark';
 import { goToPage, showSectionAt } from '../reader/navigation';
+import { openBookPageOffsets } from '../reader/page-offsets';
 import { state } from '../shared/state';
 import { element, setShown } from '../shell/dom';
 import { isPaginatedText } from './highlight-painting';
@@ -185,8 +187,21 @@ function showHit(hit: SearchHit): void {
     setTimeout(() => paintPDFSearchHighlights(hit.query), PDF_MARK_DELAY_MS);
   } else if (isPaginatedText()) {
     goToPage(page);
-    setTimeout(() => highlightSearchInTxt(hit.query), TEXT_MARK_DELAY_MS);
+    setTimeout(() => {
+      highlightSearchInTxt(hit.query);
+      const viewer = document.getElementById('txt-viewer');
+      if (viewer) bringSearchMarkIntoView(viewer, occurrenceOnPage(hit, page));
+    }, TEXT_MARK_DELAY_MS);
   }
+}
+
+/** Which match of the query on its page (from 0) the hit is; 0 where the page's place in the text is unknown. */
+function occurrenceOnPage(hit: SearchHit, page: number): number {
+  const pageStart = openBookPageOffsets()?.[page - 1];
+  const pageText = state.txtPages[page - 1];
+  if (pageStart === undefined || pageText === undefined) return 0;
+  const hitOnPage = hit.pos - pageStart;
+  return hitsIn(lowerWithMap(pageText), hit.query, Number.POSITIVE_INFINITY).filter(([start]) => start < hitOnPage).length;
 }
 
 /** "Page ~N" where the page is known, "Section title · Result n" in a book section, else "Result n". */

@@ -1,4 +1,7 @@
-import { state } from '../shared/state';
+import { state, type HitMark } from '../shared/state';
+
+/** The class of the marks a search puts on the words it found. */
+export const SEARCH_MARK_CLASS = 'pelio-search';
 
 /**
  * The words to mark on page `page`: the active in-book search on every page,
@@ -17,4 +20,21 @@ export function searchTermOnPages(pages: readonly number[]): string | null {
     if (term) return term;
   }
   return null;
+}
+
+const hitsBroughtIntoView = new WeakSet<HitMark>();
+
+/** Whether page `page` holds the chosen search hit and shows it for the first time (it is then scrolled to once). */
+export function firstShowingOfHit(page: number): boolean {
+  const mark = state._hitMark;
+  if (!mark || mark.page !== page || hitsBroughtIntoView.has(mark)) return false;
+  hitsBroughtIntoView.add(mark);
+  return true;
+}
+
+/** Scrolls the `occurrence`-th (from 0) search mark under `root` to the middle of the view; false without one. */
+export function bringSearchMarkIntoView(root: ParentNode, occurrence = 0): boolean {
+  const mark = root.querySelectorAll<HTMLElement>(`mark.${SEARCH_MARK_CLASS}`)[occurrence];
+  mark?.scrollIntoView?.({ block: 'center' });
+  return mark !== undefined;
 }

@@ -197,6 +197,16 @@ describe('reading sessions and downloads', () => {
         pageHolding: window.__pelioPlatform!.state.txtPages.findIndex((text) => text.includes('Galatz')) + 1,
       }));
       expect(landed).toEqual({ marks: ['Galatz'], pageHolding: Number(page) });
+      // The page is scrolled to the hit: its mark is on screen.
+      await browser.waitUntil(
+        () =>
+          browser.execute(() => {
+            const mark = document.querySelector('#txt-viewer mark.pelio-search')!.getBoundingClientRect();
+            const area = document.getElementById('canvas-area')!.getBoundingClientRect();
+            return mark.top >= area.top && mark.bottom <= Math.min(area.bottom, window.innerHeight);
+          }),
+        { timeout: 5_000, timeoutMsg: 'the marked word is off screen' },
+      );
       if (process.env.PELIO_SCREENSHOTS) await browser.saveScreenshot(join(process.env.PELIO_SCREENSHOTS, 'long-search-landed.png'));
 
       // Long book, second book, long book again: each session is listed under its own book.

@@ -1,6 +1,6 @@
 import { byId, element, setShown } from '../../shell/dom';
 import { hooks } from '../../shared/hooks';
-import { searchTermOnPage } from '../hit-mark';
+import { bringSearchMarkIntoView, firstShowingOfHit, searchTermOnPage } from '../hit-mark';
 import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../../shared/state';
 import type { TextSpan } from './core-results';
@@ -134,6 +134,8 @@ function paintPageMarks(viewer: HTMLElement, page: number): void {
     hooks.run('applyTxtHighlights', viewer, page);
     const term = searchTermOnPage(page);
     if (term) hooks.run('highlightSearchInTxt', term);
+    // A page opened for a hit of the library search shows the hit, not only the page's top.
+    if (firstShowingOfHit(page)) bringSearchMarkIntoView(viewer);
     hooks.run('renderMarginMarks');
   }, PAINT_DELAY_MS);
 }
