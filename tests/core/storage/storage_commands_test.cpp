@@ -107,7 +107,7 @@ TEST_F(StorageCommandsTest, SentenceSearchPlacesHitsOnTheirPagesWhereTheBookHasT
   const Json books = call("ft_sentence_search", {{"query", "galatz"}, {"ids", {"paged", "flat"}}, {"current", current}});
   ASSERT_EQ(books.size(), 3u);
   for (const auto& [id, page] : std::vector<std::pair<std::string, Json>>{{"current", 2}, {"paged", 2}, {"flat", nullptr}}) {
-    const auto book = std::ranges::find_if(books, [&](const Json& b) { return b.at("id") == id; });
+    const auto book = std::ranges::find_if(books, [&id = id](const Json& b) { return b.at("id") == id; });
     ASSERT_NE(book, books.end()) << id;
     EXPECT_EQ(book->at("hits").at(0).at("page"), page) << id;
   }
