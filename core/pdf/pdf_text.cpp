@@ -1,6 +1,7 @@
 #include "pdf/pdf_text.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -20,23 +21,44 @@ struct PageCookieArgs {
   const std::atomic<bool>* closed;
 };
 
+bool is_letter_byte(char c) { return std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80; }
+bool starts_lower_case(char c) { return std::islower(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80; }
+
+// Words broken by a hyphen at a line end joined again: "manip-\nulation"
+// reads "manipulation" (a hyphen before a capital or a digit stays). Done
+// here rather than by MuPDF's own dehyphenation, which leaks the text
+// blocks it rejoins.
+std::string with_line_end_hyphens_joined(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool broken_word = text[i] == '-' && i > 0 && i + 2 < text.size() && text[i + 1] == '\n' &&
+                             is_letter_byte(text[i - 1]) && starts_lower_case(text[i + 2]);
+    if (broken_word) {
+      ++i;  // the hyphen and the line break go
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 // The plain text of one page as MuPDF lays it out, with words broken by a
-// hyphen at a line end joined again (so "manip-" and "ulation" read as one
-// word), read under a cookie that stops it at the time limit or when the
-// document closes.
+// hyphen at a line end joined again, read under a cookie that stops it at
+// the time limit or when the document closes.
 std::string page_plain_text(fz_context* ctx, fz_document* doc, int index, const PageCookieArgs& limits) {
   fz_page* raw_page = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_page = fz_load_page(ctx, doc, index); });
   PageHandle page(ctx, raw_page);
   PageCookie cookie(limits.limit, limits.closed);
   StextPageHandle text =
-      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), FZ_STEXT_DEHYPHENATE, cookie.get()); });
+      cookie.run("Reading the page's text", [&] { return page_stext(ctx, page.get(), 0, cookie.get()); });
   fz_buffer* raw_buffer = nullptr;
   mupdf_call(ctx, [&]() noexcept { raw_buffer = fz_new_buffer_from_stext_page(ctx, text.get()); });
   BufferHandle buffer(ctx, raw_buffer);
   unsigned char* data = nullptr;
   const size_t size = fz_buffer_storage(ctx, buffer.get(), &data);
-  return util::sanitize_utf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  return with_line_end_hyphens_joined(util::sanitize_utf8(std::string_view(reinterpret_cast<const char*>(data), size)));
 }
 
 // Shared by the workers of one extraction.

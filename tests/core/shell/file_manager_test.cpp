@@ -62,7 +62,18 @@ class FakeFileManager {
   FakeFileManager(const FakeFileManager&) = delete;
   FakeFileManager& operator=(const FakeFileManager&) = delete;
   ~FakeFileManager() {
-    g_main_loop_quit(loop_);
+    // Quit from inside the loop: a quit called before the thread has
+    // entered the loop would be lost, and the join would wait for ever.
+    GSource* quit = g_idle_source_new();
+    g_source_set_callback(
+        quit,
+        [](gpointer loop) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_, nullptr);
+    g_source_attach(quit, context_);
+    g_source_unref(quit);
     thread_.join();
     g_dbus_connection_unregister_object(bus_, registration_);
     g_dbus_connection_close_sync(bus_, nullptr, nullptr);
