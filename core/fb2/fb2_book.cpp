@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <string_view>
+#include <utility>
+
 #include "fb2/xml_encoding.hpp"
 #include "library/data_url.hpp"
 #include "text/text_decoding.hpp"
@@ -11,7 +14,38 @@
 namespace pelio::fb2 {
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default & ~pugi::parse_doctype;
+// White space alone between inline elements ("<strong>One</strong>
+// <emphasis>two</emphasis>") parts their words, so it is kept.
+constexpr unsigned kParseOptions = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
+
+// HTML's named characters that FictionBook files carry though XML does not
+// define them, as numeric references the parser knows.
+constexpr std::pair<std::string_view, std::string_view> kHtmlEntities[] = {
+    {"&nbsp;", "&#160;"}, {"&mdash;", "&#8212;"}, {"&ndash;", "&#8211;"}, {"&laquo;", "&#171;"},
+    {"&raquo;", "&#187;"}, {"&hellip;", "&#8230;"}, {"&copy;", "&#169;"}, {"&shy;", "&#173;"}};
+
+std::string with_html_entities_as_references(std::string xml) {
+  if (xml.find('&') == std::string::npos) return xml;
+  std::string out;
+  out.reserve(xml.size());
+  for (size_t at = 0; at < xml.size();) {
+    const size_t amp = xml.find('&', at);
+    out.append(xml, at, amp == std::string::npos ? std::string::npos : amp - at);
+    if (amp == std::string::npos) break;
+    const std::string_view rest = std::string_view(xml).substr(amp);
+    at = amp + 1;
+    bool replaced = false;
+    for (const auto& [name, reference] : kHtmlEntities) {
+      if (!rest.starts_with(name)) continue;
+      out += reference;
+      at = amp + name.size();
+      replaced = true;
+      break;
+    }
+    if (!replaced) out += '&';
+  }
+  return out;
+}
 
 std::string_view local_name(const pugi::xml_node& node) {
   const std::string_view name = node.name();
@@ -197,7 +231,7 @@ std::optional<std::string> valid_utf8(std::optional<std::string> field) {
 }  // namespace
 
 Fb2Book load_fb2(std::string_view bytes) {
-  const std::string utf8 = xml_to_utf8(bytes);
+  const std::string utf8 = with_html_entities_as_references(xml_to_utf8(bytes));
   pugi::xml_document document;
   const pugi::xml_parse_result parsed =
       document.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);

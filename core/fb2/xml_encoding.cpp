@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <iostream>
 #include <memory>
 
 #include "text/text_decoding.hpp"
@@ -19,10 +20,13 @@ bool has_byte_order_mark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
-std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& encoding) {
+// `strict`: a byte the encoding does not define fails the conversion
+// instead of becoming U+FFFD.
+std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& encoding, bool strict = false) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(encoding.c_str(), &status));
   if (U_FAILURE(status) || !converter) return std::nullopt;
+  if (strict) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   std::u16string utf16(bytes.size() * 2 + 16, u'\0');
   const int32_t length = ucnv_toUChars(converter.get(), utf16.data(), int32_t(utf16.size()), bytes.data(),
                                        int32_t(bytes.size()), &status);
@@ -30,6 +34,8 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::st
   utf16.resize(size_t(length));
   return util::utf16_to_utf8(utf16);
 }
+
+constexpr const char* kUndeclaredFallbacks[] = {"windows-1251", "windows-1252"};
 
 }  // namespace
 
@@ -54,6 +60,15 @@ std::string xml_to_utf8(std::string_view bytes) {
     const std::string lower = util::ascii_lower(*encoding);
     if (lower != "utf-8" && lower != "utf8") {
       if (auto converted = convert_to_utf8(bytes, *encoding)) return std::move(*converted);
+    }
+  }
+  if (!encoding && !util::is_valid_utf8(bytes)) {
+    // Undeclared and not UTF-8: most such books are Russian, then Western European.
+    for (const char* fallback : kUndeclaredFallbacks) {
+      if (auto converted = convert_to_utf8(bytes, fallback, true)) {
+        std::cerr << "[fb2] no encoding declared and the bytes are not UTF-8: read as " << fallback << '\n';
+        return std::move(*converted);
+      }
     }
   }
   return text::decode_text_bytes(bytes);

@@ -17,6 +17,7 @@ constexpr uint32_t kExthCoverOffset = 201;
 constexpr uint32_t kExthThumbOffset = 202;
 constexpr uint32_t kExthUpdatedTitle = 503;
 constexpr uint32_t kKf8Version = 8;
+constexpr size_t kDefaultTextRecordSize = 4096;
 
 void refuse_unreadable(const MobiHeader& header) {
   // Plain PalmDOC books keep their reading position where MOBI keeps the encryption type.
@@ -35,12 +36,14 @@ void refuse_past(size_t size, size_t max_text_bytes) {
 std::string raw_text(const PalmDatabase& db, const MobiHeader& header, size_t max_text_bytes) {
   std::string raw;
   const size_t last = std::min<size_t>(header.text_record_count, db.record_count() - 1);
+  const size_t record_size = header.text_record_size != 0 ? header.text_record_size : kDefaultTextRecordSize;
   for (size_t i = 1; i <= last; ++i) {
     util::check_work_deadline();
     std::string_view record = db.record(i);
     record.remove_suffix(trailing_entries_size(record, header.extra_flags));
-    // One byte past the cap is enough to know the book passes it.
-    const size_t room = max_text_bytes + 1 - raw.size();
+    // One byte past the cap is enough to know the book passes it; no record
+    // holds more than the size the header gives every record.
+    const size_t room = std::min(max_text_bytes + 1 - raw.size(), record_size);
     if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, room);
     else raw.append(record.substr(0, room));
     refuse_past(raw.size(), max_text_bytes);
@@ -120,6 +123,8 @@ MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes) {
   book.text = std::move(text);
   book.title = clean(header.exth_text(kExthUpdatedTitle), header.encoding);
   if (!book.title) book.title = clean(header.full_name.empty() ? std::nullopt : std::optional(header.full_name), header.encoding);
+  // A plain PalmDOC book has only the name of its database.
+  if (!book.title) book.title = clean(db.name(), header.encoding);
   book.author = authors(header);
   book.cover = cover_record(db, header);
   return book;

@@ -58,6 +58,7 @@ MobiHeader parse_mobi_header(std::string_view record0) {
   MobiHeader header;
   header.compression = read_u16(record0, 0);
   header.text_record_count = read_u16(record0, 8);
+  header.text_record_size = read_u16(record0, 10);
   header.encryption = read_u16(record0, 12);
   if (record0.substr(kMobiHeaderStart, 4) != "MOBI") return header;
   header.has_mobi_header = true;

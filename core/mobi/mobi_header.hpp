@@ -18,6 +18,7 @@ inline constexpr uint32_t kUtf8Encoding = 65001;
 struct MobiHeader {
   uint16_t compression = 0;
   uint16_t text_record_count = 0;
+  uint16_t text_record_size = 0;    // the most text one record decompresses to (4096 in practice)
   uint16_t encryption = 0;
   bool has_mobi_header = false;
   uint32_t encoding = 1252;

@@ -79,13 +79,15 @@ std::string percent_encode_path(std::string_view path) {
 DocxDocument open_docx(const shell::BlobPtr& blob, std::string_view picture_url_prefix) {
   switch (docx_signature(blob->view())) {
     case DocxSignature::LegacyDoc: return problem(DocxDocument::Problem::LegacyDoc, kLegacyDocMessage);
+    case DocxSignature::Encrypted: return problem(DocxDocument::Problem::PasswordProtected, kPasswordProtectedMessage);
     case DocxSignature::Other: return problem(DocxDocument::Problem::NotDocx, kNotDocxMessage);
     case DocxSignature::Zip: break;
   }
   auto package = std::make_shared<const DocxPackage>(blob);
   DocxContent content = convert_docx(*package);
   const std::u16string text16 = util::utf8_to_utf16(content.text);
-  if (trim_js(text16).size() < 10) return problem(DocxDocument::Problem::Empty, kDocxEmptyMessage);
+  const bool has_pictures = content.html.find("<img") != std::string::npos;
+  if (trim_js(text16).empty() && !has_pictures) return problem(DocxDocument::Problem::Empty, kDocxEmptyMessage);
 
   DocxDocument document;
   std::optional<SanitizedHtml> clean;

@@ -15,9 +15,10 @@ inline constexpr size_t kDocxChapterTitleUnits = 80;
 inline constexpr std::string_view kDocxEmptyMessage = "DOCX appears empty or unreadable";
 
 // A Word document ready to show, or the reason it cannot be shown that the
-// reader reports as it stands (the signature and emptiness checks).
+// reader reports as it stands (the signature and emptiness checks: a
+// document with neither text nor pictures is empty; a short one is not).
 struct DocxDocument {
-  enum class Problem { None, LegacyDoc, NotDocx, Empty };
+  enum class Problem { None, LegacyDoc, PasswordProtected, NotDocx, Empty };
   Problem problem = Problem::None;
   std::string message;  // the text to show for a problem
 

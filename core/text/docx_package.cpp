@@ -37,8 +37,11 @@ std::optional<std::string> image_mime_type(std::string_view path) {
 
 DocxSignature docx_signature(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("PK\x03\x04", 4))) return DocxSignature::Zip;
-  if (bytes.starts_with(std::string_view("\xD0\xCF\x11\xE0", 4))) return DocxSignature::LegacyDoc;
-  return DocxSignature::Other;
+  if (!bytes.starts_with(std::string_view("\xD0\xCF\x11\xE0", 4))) return DocxSignature::Other;
+  // Directory entry names of a compound file are UTF-16LE.
+  static constexpr std::string_view kEncryptedStream{
+      "E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32};
+  return bytes.find(kEncryptedStream) != std::string_view::npos ? DocxSignature::Encrypted : DocxSignature::LegacyDoc;
 }
 
 DocxPackage::DocxPackage(shell::BlobPtr blob) : zip_(std::move(blob)) {

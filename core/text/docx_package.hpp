@@ -12,11 +12,14 @@ namespace pelio::text {
 inline constexpr std::string_view kLegacyDocMessage =
     "Legacy .doc files are not supported. Please save the document as .docx and try again.";
 inline constexpr std::string_view kNotDocxMessage = "Not a valid .docx file.";
+inline constexpr std::string_view kPasswordProtectedMessage = "This document is password-protected";
 
-enum class DocxSignature { Zip, LegacyDoc, Other };
+enum class DocxSignature { Zip, LegacyDoc, Encrypted, Other };
 
-// What the first four bytes say: a ZIP container (50 4B 03 04), an old
-// compound binary Word file (D0 CF 11 E0), or anything else.
+// What the bytes say: a ZIP container (50 4B 03 04), a password-protected
+// Word document (a compound binary file, D0 CF 11 E0, holding the stream
+// "EncryptedPackage" that wraps the encrypted package), an old compound
+// binary Word file, or anything else.
 DocxSignature docx_signature(std::string_view bytes);
 
 struct Relationship {

@@ -19,6 +19,7 @@ using shell::Json;
 std::string_view problem_name(DocxDocument::Problem problem) {
   switch (problem) {
     case DocxDocument::Problem::LegacyDoc: return "legacy_doc";
+    case DocxDocument::Problem::PasswordProtected: return "password_protected";
     case DocxDocument::Problem::NotDocx: return "not_docx";
     case DocxDocument::Problem::Empty: return "empty";
     case DocxDocument::Problem::None: break;

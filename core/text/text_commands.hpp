@@ -19,7 +19,7 @@ namespace pelio::text {
 //        pages: [{start, end}]                    600-word pages of `text`
 //        toc: [{label, page}]                     the contents list
 //   docx_convert {blobId}
-//     -> {problem: "legacy_doc" | "not_docx" | "empty", message}
+//     -> {problem: "legacy_doc" | "password_protected" | "not_docx" | "empty", message}
 //     -> {problem: null, text, html, pageKind: "html" | "txt", pages, chapters, toc}
 //        pages slice `html` (8 blocks each) or `text` (600 words each)
 //        damaged files fail with the reason

@@ -33,7 +33,7 @@ export type TextLoadResult = { blank: true } | (PlainTextLayout & { blank: false
 
 /** `docx_convert`: a Word document ready to show, or the problem to report as it stands. */
 export type DocxResult =
-  | { problem: 'legacy_doc' | 'not_docx' | 'empty'; message: string }
+  | { problem: 'legacy_doc' | 'password_protected' | 'not_docx' | 'empty'; message: string }
   | {
       problem: null;
       text: string;

@@ -44,7 +44,7 @@ export async function loadDOCX({ bytes, isCurrent }: LoadRequest): Promise<void>
 }
 
 /** A file that is not a Word document shows the drop zone again; an empty one leaves the viewer. */
-function refuse(problem: 'legacy_doc' | 'not_docx' | 'empty', message: string): void {
+function refuse(problem: 'legacy_doc' | 'password_protected' | 'not_docx' | 'empty', message: string): void {
   hideLoading();
   if (problem !== 'empty') showDropZone(true);
   notify(message);

@@ -60,6 +60,22 @@ TEST(Fb2Book, NestedSectionsGiveEachParagraphOnce) {
   EXPECT_EQ(result.text, "Book Name\n\n\nBook Name\n\n\nOne\n\na\n\n\nOne.1\n\nb\n\nc\n\nnote");
 }
 
+TEST(Fb2Book, InlineMarkupKeepsTheSpacesAndCharactersBetweenWords) {
+  const struct {
+    const char* paragraph;
+    const char* text;
+  } cases[] = {
+      {"<strong>One</strong> <emphasis>two</emphasis>", "One two"},
+      {"<emphasis>a</emphasis>\n  <strong>b</strong>c", "a bc"},
+      {"no&nbsp;break &mdash; &laquo;quoted&raquo;", "no\xC2\xA0" "break \xE2\x80\x94 \xC2\xABquoted\xC2\xBB"},
+      {"&amp;nbsp; stays as written", "&nbsp; stays as written"},
+  };
+  for (const auto& c : cases) {
+    const std::string book = fiction_book(kUtf8, "<title-info></title-info>", std::string("<body><p>") + c.paragraph + "</p></body>");
+    EXPECT_EQ(load_fb2(book).text, c.text) << c.paragraph;
+  }
+}
+
 TEST(Fb2Book, HostileAndOddInputs) {
   // No entity from a DTD is expanded; the document parses without it.
   const std::string with_dtd =
@@ -116,6 +132,11 @@ TEST(XmlEncoding, DeclarationAndByteOrderMark) {
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xD0\x90</a>");
   EXPECT_EQ(xml_to_utf8("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xD0\x90</a>"),
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a>\xD0\x90</a>");
+  // Undeclared: UTF-8 as it stands, else windows-1251 ("\xC2\xEE\xE9\xED\xE0" is "Война").
+  EXPECT_EQ(xml_to_utf8("<?xml version=\"1.0\"?><a>\xD0\x90</a>"), "<?xml version=\"1.0\"?><a>\xD0\x90</a>");
+  EXPECT_EQ(xml_to_utf8("<a>\xC2\xEE\xE9\xED\xE0</a>"), "<a>\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0</a>");
+  // 0x98 is not a windows-1251 character: windows-1252 reads it ("˜").
+  EXPECT_EQ(xml_to_utf8("<a>\x98</a>"), "<a>\xCB\x9C</a>");
 }
 
 TEST(Fb2Book, CommandAnswersLayoutAndCoverPicture) {

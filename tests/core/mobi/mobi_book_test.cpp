@@ -130,6 +130,22 @@ TEST(MobiBook, TextPastTheCapIsRefusedNotCut) {
   }
 }
 
+TEST(MobiBook, NoRecordGivesMoreTextThanTheHeaderAllowsARecord) {
+  // A record that expands past the 4096 bytes the header declares stops there; the next one is read.
+  const MobiBook book = load_mobi(mobi_file(book_of({palmdoc_literal(std::string(5000, 'x')), palmdoc_literal(" tail")})));
+  EXPECT_EQ(book.text, std::string(4096, 'x') + " tail");
+}
+
+TEST(MobiBook, APlainPalmDocBookIsTitledByItsDatabaseName) {
+  std::string header(16, '\0');
+  testing::put_u16(header, 0, 2);
+  testing::put_u16(header, 8, 1);
+  testing::put_u16(header, 10, 4096);
+  const MobiBook book = load_mobi(testing::palm_database({header, palmdoc_literal("Once upon a time.")}, "The Sea Wolf"));
+  EXPECT_EQ(book.title, "The Sea Wolf");
+  EXPECT_EQ(book.text, "Once upon a time.");
+}
+
 TEST(MobiBook, ReadingStopsAtItsTimeLimit) {
   const std::string book = mobi_file(book_of({palmdoc_literal("<html><body><p>one</p><p>two</p></body></html>")}));
   {

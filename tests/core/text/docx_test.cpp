@@ -22,10 +22,16 @@ std::string slice16(const std::string& utf8, const TextSpan& span) {
   return util::utf16_to_utf8(util::utf8_to_utf16(utf8).substr(span.start, span.end - span.start));
 }
 
-TEST(DocxSignature, LegacyAndForeignFilesGetTheirMessages) {
+TEST(DocxSignature, LegacyLockedAndForeignFilesGetTheirMessages) {
   const auto legacy = open_docx(blob_of(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12)));
   EXPECT_EQ(legacy.problem, DocxDocument::Problem::LegacyDoc);
   EXPECT_EQ(legacy.message, "Legacy .doc files are not supported. Please save the document as .docx and try again.");
+  // A password-protected document: a compound file whose directory names the encrypted package.
+  std::string encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  encrypted += std::string(504, '\0') + std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+  const auto locked = open_docx(blob_of(encrypted));
+  EXPECT_EQ(locked.problem, DocxDocument::Problem::PasswordProtected);
+  EXPECT_EQ(locked.message, "This document is password-protected");
   for (const std::string bytes : {"%PDF-1.7\n", "", "PK\x05\x06"}) {
     const auto other = open_docx(blob_of(bytes));
     EXPECT_EQ(other.problem, DocxDocument::Problem::NotDocx) << bytes;
@@ -147,12 +153,35 @@ TEST(DocxDocument, WithoutHeadingsChaptersAreWordSections) {
   EXPECT_EQ(document.chapters[0].text, "Only heading some words here");
 }
 
-TEST(DocxDocument, ShortOrEmptyTextIsReportedAsEmpty) {
-  DocxFixture doc;
-  doc.body = text_paragraph("  tiny   ") + paragraph("");
-  const DocxDocument document = open_docx(blob_of(doc.build()));
-  EXPECT_EQ(document.problem, DocxDocument::Problem::Empty);
-  EXPECT_EQ(document.message, "DOCX appears empty or unreadable");
+TEST(DocxDocument, OnlyADocumentWithNeitherTextNorPicturesIsEmpty) {
+  const auto with_picture = [](const std::string& body) {
+    DocxFixture doc;
+    doc.relationships = {
+        {"rIdImg", R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/pic.png")"}};
+    doc.media = {{"media/pic.png", "PNG!"}};
+    doc.body = paragraph(R"(<w:r><w:drawing><a:blip r:embed="rIdImg"/></w:drawing></w:r>)") + body;
+    return doc;
+  };
+  DocxFixture blank;
+  blank.body = text_paragraph("   ") + paragraph("");
+  DocxFixture hello;
+  hello.body = text_paragraph("Hello");
+  const struct {
+    const char* name;
+    DocxFixture doc;
+    bool empty;
+  } cases[] = {
+      {"blank", blank, true},
+      {"one short line", hello, false},
+      {"a picture alone", with_picture(""), false},
+      {"a picture and its caption", with_picture(text_paragraph("Figure 1")), false},
+  };
+  for (const auto& c : cases) {
+    const DocxDocument document = open_docx(blob_of(c.doc.build()));
+    EXPECT_EQ(document.problem == DocxDocument::Problem::Empty, c.empty) << c.name;
+    if (c.empty) EXPECT_EQ(document.message, "DOCX appears empty or unreadable");
+    if (!c.empty) EXPECT_FALSE(document.pages.empty()) << c.name;
+  }
 }
 
 TEST(DocxDocument, HostileLinkTargetsAndMarkupAreSanitised) {
