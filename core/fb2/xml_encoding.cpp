@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <cctype>
 #include <iostream>
 #include <memory>
 
@@ -20,13 +21,10 @@ bool has_byte_order_mark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
-// `strict`: a byte the encoding does not define fails the conversion
-// instead of becoming U+FFFD.
-std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& encoding, bool strict = false) {
+std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::string& encoding) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(encoding.c_str(), &status));
   if (U_FAILURE(status) || !converter) return std::nullopt;
-  if (strict) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
   std::u16string utf16(bytes.size() * 2 + 16, u'\0');
   const int32_t length = ucnv_toUChars(converter.get(), utf16.data(), int32_t(utf16.size()), bytes.data(),
                                        int32_t(bytes.size()), &status);
@@ -35,7 +33,23 @@ std::optional<std::string> convert_to_utf8(std::string_view bytes, const std::st
   return util::utf16_to_utf8(utf16);
 }
 
-constexpr const char* kUndeclaredFallbacks[] = {"windows-1251", "windows-1252"};
+// The single-byte encoding of an undeclared book that is not UTF-8. Most
+// such books are Russian: in windows-1251 their letters are bytes from 0xC0
+// up. A Western European text in windows-1252 is mostly ASCII letters with
+// a few accented ones in that range. Only text outside tags counts.
+const char* undeclared_encoding(std::string_view bytes) {
+  size_t ascii_letters = 0;
+  size_t high_letters = 0;
+  bool in_tag = false;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '<' || byte == '>') in_tag = byte == '<';
+    if (in_tag) continue;
+    if (byte >= 0xC0) ++high_letters;
+    else if (std::isalpha(byte)) ++ascii_letters;
+  }
+  return high_letters * 10 >= (high_letters + ascii_letters) * 3 ? "windows-1251" : "windows-1252";
+}
 
 }  // namespace
 
@@ -63,12 +77,10 @@ std::string xml_to_utf8(std::string_view bytes) {
     }
   }
   if (!encoding && !util::is_valid_utf8(bytes)) {
-    // Undeclared and not UTF-8: most such books are Russian, then Western European.
-    for (const char* fallback : kUndeclaredFallbacks) {
-      if (auto converted = convert_to_utf8(bytes, fallback, true)) {
-        std::cerr << "[fb2] no encoding declared and the bytes are not UTF-8: read as " << fallback << '\n';
-        return std::move(*converted);
-      }
+    const char* fallback = undeclared_encoding(bytes);
+    if (auto converted = convert_to_utf8(bytes, fallback)) {
+      std::cerr << "[fb2] no encoding declared and the bytes are not UTF-8: read as " << fallback << '\n';
+      return std::move(*converted);
     }
   }
   return text::decode_text_bytes(bytes);

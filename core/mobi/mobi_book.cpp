@@ -41,10 +41,10 @@ std::string raw_text(const PalmDatabase& db, const MobiHeader& header, size_t ma
     util::check_work_deadline();
     std::string_view record = db.record(i);
     record.remove_suffix(trailing_entries_size(record, header.extra_flags));
-    // One byte past the cap is enough to know the book passes it; no record
-    // holds more than the size the header gives every record.
-    const size_t room = std::min(max_text_bytes + 1 - raw.size(), record_size);
-    if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, room);
+    // One byte past the cap is enough to know the book passes it; no
+    // compressed record expands past the size the header gives every record.
+    const size_t room = max_text_bytes + 1 - raw.size();
+    if (header.compression == kPalmDocCompression) raw += decompress_palmdoc(record, std::min(room, record_size));
     else raw.append(record.substr(0, room));
     refuse_past(raw.size(), max_text_bytes);
   }

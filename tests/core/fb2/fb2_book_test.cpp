@@ -135,8 +135,9 @@ TEST(XmlEncoding, DeclarationAndByteOrderMark) {
   // Undeclared: UTF-8 as it stands, else windows-1251 ("\xC2\xEE\xE9\xED\xE0" is "Война").
   EXPECT_EQ(xml_to_utf8("<?xml version=\"1.0\"?><a>\xD0\x90</a>"), "<?xml version=\"1.0\"?><a>\xD0\x90</a>");
   EXPECT_EQ(xml_to_utf8("<a>\xC2\xEE\xE9\xED\xE0</a>"), "<a>\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0</a>");
-  // 0x98 is not a windows-1251 character: windows-1252 reads it ("˜").
-  EXPECT_EQ(xml_to_utf8("<a>\x98</a>"), "<a>\xCB\x9C</a>");
+  // A Western European text is read as windows-1252 ("Café crème").
+  EXPECT_EQ(xml_to_utf8("<section><p>Caf\xE9 cr\xE8me</p></section>"),
+            "<section><p>Caf\xC3\xA9 cr\xC3\xA8me</p></section>");
 }
 
 TEST(Fb2Book, CommandAnswersLayoutAndCoverPicture) {
