@@ -178,6 +178,15 @@ const pelioWindow = () => (windowId ||= xdotool('search', '--onlyvisible', '--na
 const at = (x: number, y: number) =>
   ['mousemove', '--window', pelioWindow(), String(Math.round(x)), String(Math.round(y))];
 
+/** A real click at the middle of the page's first element matching `selector`. */
+async function clickOn(selector: string): Promise<void> {
+  const box = await browser.execute((css: string) => {
+    const rect = document.querySelector(css)!.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  }, selector);
+  xdotool(...at(box.x, box.y), 'click', '1');
+}
+
 /** Window coordinates of `length` characters (from `from`) of an element's first text in the shown section. */
 async function boxInBook(id: string, length: number, from = 0) {
   const box = await browser.execute(
@@ -348,6 +357,17 @@ describe('EPUB documents', () => {
       timeout: 5_000,
       timeoutMsg: 'not painted again after the page turn',
     });
+
+    // Text selected in the book, a click elsewhere on the page, then a colour: the text is highlighted, no colour armed.
+    await showPage(7);
+    const marker = await boxInBook('first', 'Section 7 marker'.length);
+    xdotool(...at(marker.left + 1, marker.top + marker.height / 2), 'mousedown', '1');
+    xdotool(...at(marker.right - 1, marker.top + marker.height / 2), 'mouseup', '1');
+    await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
+    await clickOn('#page-total');
+    await clickOn('#hl-btn-teal');
+    expect(await toastText(browser, 'Highlighted: Evidence')).toBe('Highlighted: Evidence');
+    expect(await browser.execute(() => document.querySelectorAll('#annotation-btns .active').length)).toBe(0);
   });
 
   it('a click in the book hides the toolbar; a double-clicked word opens its tooltip clear of the toolbar', async () => {
@@ -470,13 +490,6 @@ describe('EPUB documents', () => {
 
     // As a reader does it, with real clicks and keys: the dark theme from the drawer, a click on the
     // page (inside the book's frame), Read, then one Escape per layer.
-    const clickOn = async (selector: string) => {
-      const box = await browser.execute((css: string) => {
-        const rect = document.querySelector(css)!.getBoundingClientRect();
-        return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
-      }, selector);
-      xdotool(...at(box.x, box.y), 'click', '1');
-    };
     await clickOn('[data-theme-swatch="dark"]');
     await browser.waitUntil(async () => (await colours()).book?.[0] === 'rgb(24, 22, 15)', { timeout: 5_000, timeoutMsg: 'dark did not reach the book' });
     const page = await boxInBook('first', 6, 60);
