@@ -418,15 +418,16 @@ describe('EPUB documents', () => {
   it('the keys work while the book has the focus, and a search hit shows its section and marks it', async () => {
     await browser.execute(() => document.querySelector<HTMLElement>('#search-box .search-close')?.click());
     await showPage(4);
-    const focusBook = async () => {
-      const spot = await boxInBook('first', 6, 60);
+    // Clicks on words apart, never taken for a double-click.
+    const focusBook = async (from: number) => {
+      const spot = await boxInBook('first', 6, from);
       xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
     };
-    await focusBook();
+    await focusBook(60);
     xdotool('key', 'Right');
     await browser.waitUntil(async () => (await pageValue()) === '5', { timeout: 10_000, timeoutMsg: 'the arrow did not turn the page' });
 
-    await focusBook();
+    await focusBook(90);
     xdotool('key', 'ctrl+f');
     await (await browser.$('#search-box')).waitForDisplayed({ timeout: 5_000, timeoutMsg: 'Ctrl+F did not open the search' });
     await browser.execute(() => {
@@ -437,7 +438,7 @@ describe('EPUB documents', () => {
     const labels = await browser.execute(() => Array.from(document.querySelectorAll('.search-result-page'), (label) => label.textContent));
     // The marker opens both paragraphs of the section.
     expect(labels).toEqual([`${label(9)} · Result 1`, `${label(9)} · Result 2`]);
-    await browser.execute(() => (document.querySelectorAll('.search-result')[1] as HTMLElement).click());
+    await clickOn('.search-result:nth-child(2)');
     await browser.waitUntil(async () => (await pageValue()) === '9', { timeout: 10_000, timeoutMsg: 'the hit was not shown' });
     const marked = () =>
       browser.execute(() => {
@@ -449,7 +450,26 @@ describe('EPUB documents', () => {
       });
     await browser.waitUntil(async () => (await marked()).text === 'Section 9 marker', { timeout: 5_000, timeoutMsg: 'the hit is not marked' });
     expect((await marked()).inSecond).toBe(true);
-    await browser.execute(() => (document.querySelector('#search-box .search-close') as HTMLElement).click());
+
+    // The list gives way to a click in the text; Escape, pressed in the book, closes the search.
+    const search = () =>
+      browser.execute(() => ({
+        box: !document.getElementById('search-box')!.classList.contains('hidden'),
+        list: !document.getElementById('search-results')!.classList.contains('hidden'),
+      }));
+    expect(await search()).toEqual({ box: true, list: true });
+    const heading = await browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const doc = (document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null)?.renderer?.getContents()[0]?.doc;
+      const frame = doc!.defaultView!.frameElement!.getBoundingClientRect();
+      const box = doc!.querySelector('h1')!.getBoundingClientRect();
+      return { x: frame.left + box.left + 10, y: frame.top + box.top + box.height / 2 };
+    });
+    xdotool(...at(heading.x, heading.y), 'click', '1');
+    await browser.waitUntil(async () => !(await search()).list, { timeout: 5_000, timeoutMsg: 'a click in the text left the list over it' });
+    expect((await search()).box).toBe(true);
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await search()).box, { timeout: 5_000, timeoutMsg: 'Escape did not close the search' });
   });
 
   it('follows a link clicked inside the book to its target', async () => {
