@@ -879,6 +879,7 @@ describe('a long EPUB section restyled', () => {
       }),
     );
     browser = await driver.launch([path], { width: 1300, height: 900 });
+    windowId = '';
     await browser.waitUntil(async () => (await text('book-title')) === 'The Tide Log', { timeout: 20_000 });
   });
   afterAll(() => browser?.deleteSession());
@@ -927,6 +928,40 @@ describe('a long EPUB section restyled', () => {
       .waitUntil(async () => (await topParagraph()) === before, { timeout: 5_000 })
       .catch(() => undefined);
     expect(await topParagraph()).toBe(before);
+  });
+
+  it('scrolls the section a screen (less a line) at a time and to its ends with the keys, the text never clicked', async () => {
+    const scroll = () =>
+      browser.execute(() => {
+        type Renderer = { containerPosition: number; size: number; viewSize: number; getContents(): { doc: Document }[] };
+        const renderer = (document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null)?.renderer;
+        const doc = renderer?.getContents()[0]?.doc;
+        if (!renderer || !doc) return null;
+        const line = Number.parseFloat(doc.defaultView!.getComputedStyle(doc.body).lineHeight);
+        const frameTop = doc.defaultView!.frameElement!.getBoundingClientRect().top;
+        const lastBottom = frameTop + doc.querySelector('p:last-of-type')!.getBoundingClientRect().bottom;
+        const viewBottom = (renderer as unknown as Element).getBoundingClientRect().bottom;
+        return { at: renderer.containerPosition, step: renderer.size - line, lastShown: lastBottom <= viewBottom + 1 };
+      });
+    const first = await scroll();
+    if (!first) throw new Error('no section shown');
+    // A click on the page's own frame, away from the text: the keys go to the page.
+    await clickOn('#page-total');
+    const press = async (key: string, screens: number) => {
+      xdotool('key', key);
+      let seen = -1;
+      await browser
+        .waitUntil(async () => Math.abs((seen = (await scroll())!.at) - screens * first.step) <= 2, { timeout: 5_000 })
+        .catch(() => expect(seen, `scroll position after ${key}`).toBe(screens * first.step));
+    };
+    await press('Home', 0);
+    await press('space', 1);
+    await press('Next', 2);
+    await press('shift+space', 1);
+    await press('Prior', 0);
+    xdotool('key', 'End');
+    await browser.waitUntil(async () => (await scroll())!.lastShown, { timeout: 5_000, timeoutMsg: 'End did not show the last paragraph' });
+    expect(await browser.execute(() => document.activeElement === document.body)).toBe(true);
   });
 });
 
