@@ -30,12 +30,22 @@ function newHighlight(selection: CapturedSelection, color: HlColour, note: strin
   };
 }
 
+const EPUB_PAINT_DELAY_MS = 100;
+
+/** Paints the marks of the page on screen again, so a record just added shows at once. */
+function paintShownMarks(): void {
+  if (state.fileType === 'epub') setTimeout(() => hooks.run('reapplyEpubHighlights'), EPUB_PAINT_DELAY_MS);
+  else setTimeout(repaintShownPages, 0);
+}
+
+/** Stores a new highlight or note, lists it and paints it on the page. */
 function addRecord(record: Highlight): void {
   state.highlights.push(record);
   persist();
   renderNotesPanel();
   hideSelToolbar();
   clearSelection();
+  paintShownMarks();
 }
 
 /** Highlights the current selection in `color`; with nothing selected, arms or disarms that colour. */
@@ -55,8 +65,6 @@ export function highlight(color: HlColour): void {
   const record = newHighlight(selection, color, '');
   addRecord(record);
   setTimeout(() => hooks.run('showTagPrompt', record.id), TAG_PROMPT_DELAY_MS);
-  if (state.fileType === 'epub') setTimeout(() => hooks.run('reapplyEpubHighlights'), 100);
-  else setTimeout(repaintShownPages, 0);
   notify(`Highlighted: ${label}`);
 }
 

@@ -25,6 +25,7 @@ import {
   paintPDFSearchHighlights,
 } from './search-marks';
 import { epubSectionDocuments } from './epub-source';
+import { watchSearchDismissal } from './search-dismissal';
 
 const FOCUS_DELAY_MS = 30;
 const TEXT_MARK_DELAY_MS = 100;
@@ -63,6 +64,7 @@ export function buildSearchBox(): void {
   results = element('div', 'search-results hidden');
   results.id = 'search-results';
   document.body.append(box, results);
+  watchSearchDismissal({ box, field, results }, closeSearch);
 }
 
 export function openSearch(): void {

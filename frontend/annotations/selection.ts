@@ -1,4 +1,5 @@
 import { state } from '../shared/state';
+import { epubSectionDocuments } from './epub-source';
 
 /** The last selection taken from the page: its trimmed text and the page that holds it. */
 export interface CapturedSelection {
@@ -41,8 +42,14 @@ export function readSelection(selection: Selection | null = window.getSelection(
   return { captured: { text, page: pageOfSelection(range) }, range };
 }
 
-/** Leaves nothing selected, in the page and here. */
+/** Whether text is selected inside a book section, where the page's own selection does not reach. */
+export function textSelectedInBook(): boolean {
+  return epubSectionDocuments().some((doc) => !!doc.getSelection()?.toString().trim());
+}
+
+/** Leaves nothing selected: in the page, in the book's sections and here. */
 export function clearSelection(): void {
   currentSelection = null;
   window.getSelection()?.removeAllRanges();
+  for (const doc of epubSectionDocuments()) doc.getSelection()?.removeAllRanges();
 }

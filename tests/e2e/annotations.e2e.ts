@@ -174,6 +174,7 @@ describe('highlights, notes, bookmarks and search', () => {
       expect(await dragSelect(browser, '#txt-viewer', 'quiet harbour')).toBe('quiet harbour');
       await answerInput(browser, 'calm <b>water</b>');
       expect(await toastText(browser, 'Note added')).toBe('Note added');
+      await waitFor(browser, async () => (await joinedMarks(browser, '.pelio-hl')) === 'seven ships at dawnquiet harbour', 'the note is not painted at once');
       const items = await noteItems(browser);
       expect(items.map(([text]) => text)).toEqual(['“quiet harbour”', '“seven ships at dawn”']);
       expect(items[0]![1]).toMatch(/^Page 1 · [A-Z][a-z]{2} \d{1,2} · calm <b>water<\/b>$/);

@@ -178,6 +178,15 @@ const pelioWindow = () => (windowId ||= xdotool('search', '--onlyvisible', '--na
 const at = (x: number, y: number) =>
   ['mousemove', '--window', pelioWindow(), String(Math.round(x)), String(Math.round(y))];
 
+/** A real click at the middle of the page's first element matching `selector`. */
+async function clickOn(selector: string): Promise<void> {
+  const box = await browser.execute((css: string) => {
+    const rect = document.querySelector(css)!.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  }, selector);
+  xdotool(...at(box.x, box.y), 'click', '1');
+}
+
 /** Window coordinates of `length` characters (from `from`) of an element's first text in the shown section. */
 async function boxInBook(id: string, length: number, from = 0) {
   const box = await browser.execute(
@@ -348,6 +357,17 @@ describe('EPUB documents', () => {
       timeout: 5_000,
       timeoutMsg: 'not painted again after the page turn',
     });
+
+    // Text selected in the book, a click elsewhere on the page, then a colour: the text is highlighted, no colour armed.
+    await showPage(7);
+    const marker = await boxInBook('first', 'Section 7 marker'.length);
+    xdotool(...at(marker.left + 1, marker.top + marker.height / 2), 'mousedown', '1');
+    xdotool(...at(marker.right - 1, marker.top + marker.height / 2), 'mouseup', '1');
+    await (await browser.$('#sel-toolbar')).waitForDisplayed({ timeout: 5_000 });
+    await clickOn('#page-total');
+    await clickOn('#hl-btn-teal');
+    expect(await toastText(browser, 'Highlighted: Evidence')).toBe('Highlighted: Evidence');
+    expect(await browser.execute(() => document.querySelectorAll('#annotation-btns .active').length)).toBe(0);
   });
 
   it('a click in the book hides the toolbar; a double-clicked word opens its tooltip clear of the toolbar', async () => {
@@ -398,15 +418,16 @@ describe('EPUB documents', () => {
   it('the keys work while the book has the focus, and a search hit shows its section and marks it', async () => {
     await browser.execute(() => document.querySelector<HTMLElement>('#search-box .search-close')?.click());
     await showPage(4);
-    const focusBook = async () => {
-      const spot = await boxInBook('first', 6, 60);
+    // Clicks on words apart, never taken for a double-click.
+    const focusBook = async (from: number) => {
+      const spot = await boxInBook('first', 6, from);
       xdotool(...at(spot.left + 2, spot.top + spot.height / 2), 'click', '1');
     };
-    await focusBook();
+    await focusBook(60);
     xdotool('key', 'Right');
     await browser.waitUntil(async () => (await pageValue()) === '5', { timeout: 10_000, timeoutMsg: 'the arrow did not turn the page' });
 
-    await focusBook();
+    await focusBook(90);
     xdotool('key', 'ctrl+f');
     await (await browser.$('#search-box')).waitForDisplayed({ timeout: 5_000, timeoutMsg: 'Ctrl+F did not open the search' });
     await browser.execute(() => {
@@ -417,7 +438,7 @@ describe('EPUB documents', () => {
     const labels = await browser.execute(() => Array.from(document.querySelectorAll('.search-result-page'), (label) => label.textContent));
     // The marker opens both paragraphs of the section.
     expect(labels).toEqual([`${label(9)} · Result 1`, `${label(9)} · Result 2`]);
-    await browser.execute(() => (document.querySelectorAll('.search-result')[1] as HTMLElement).click());
+    await clickOn('.search-result:nth-child(2)');
     await browser.waitUntil(async () => (await pageValue()) === '9', { timeout: 10_000, timeoutMsg: 'the hit was not shown' });
     const marked = () =>
       browser.execute(() => {
@@ -429,7 +450,26 @@ describe('EPUB documents', () => {
       });
     await browser.waitUntil(async () => (await marked()).text === 'Section 9 marker', { timeout: 5_000, timeoutMsg: 'the hit is not marked' });
     expect((await marked()).inSecond).toBe(true);
-    await browser.execute(() => (document.querySelector('#search-box .search-close') as HTMLElement).click());
+
+    // The list gives way to a click in the text; Escape, pressed in the book, closes the search.
+    const search = () =>
+      browser.execute(() => ({
+        box: !document.getElementById('search-box')!.classList.contains('hidden'),
+        list: !document.getElementById('search-results')!.classList.contains('hidden'),
+      }));
+    expect(await search()).toEqual({ box: true, list: true });
+    const heading = await browser.execute(() => {
+      type Renderer = { getContents(): { doc: Document }[] };
+      const doc = (document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null)?.renderer?.getContents()[0]?.doc;
+      const frame = doc!.defaultView!.frameElement!.getBoundingClientRect();
+      const box = doc!.querySelector('h1')!.getBoundingClientRect();
+      return { x: frame.left + box.left + 10, y: frame.top + box.top + box.height / 2 };
+    });
+    xdotool(...at(heading.x, heading.y), 'click', '1');
+    await browser.waitUntil(async () => !(await search()).list, { timeout: 5_000, timeoutMsg: 'a click in the text left the list over it' });
+    expect((await search()).box).toBe(true);
+    xdotool('key', 'Escape');
+    await browser.waitUntil(async () => !(await search()).box, { timeout: 5_000, timeoutMsg: 'Escape did not close the search' });
   });
 
   it('follows a link clicked inside the book to its target', async () => {
@@ -470,13 +510,6 @@ describe('EPUB documents', () => {
 
     // As a reader does it, with real clicks and keys: the dark theme from the drawer, a click on the
     // page (inside the book's frame), Read, then one Escape per layer.
-    const clickOn = async (selector: string) => {
-      const box = await browser.execute((css: string) => {
-        const rect = document.querySelector(css)!.getBoundingClientRect();
-        return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
-      }, selector);
-      xdotool(...at(box.x, box.y), 'click', '1');
-    };
     await clickOn('[data-theme-swatch="dark"]');
     await browser.waitUntil(async () => (await colours()).book?.[0] === 'rgb(24, 22, 15)', { timeout: 5_000, timeoutMsg: 'dark did not reach the book' });
     const page = await boxInBook('first', 6, 60);
@@ -846,6 +879,7 @@ describe('a long EPUB section restyled', () => {
       }),
     );
     browser = await driver.launch([path], { width: 1300, height: 900 });
+    windowId = '';
     await browser.waitUntil(async () => (await text('book-title')) === 'The Tide Log', { timeout: 20_000 });
   });
   afterAll(() => browser?.deleteSession());
@@ -894,6 +928,40 @@ describe('a long EPUB section restyled', () => {
       .waitUntil(async () => (await topParagraph()) === before, { timeout: 5_000 })
       .catch(() => undefined);
     expect(await topParagraph()).toBe(before);
+  });
+
+  it('scrolls the section a screen (less a line) at a time and to its ends with the keys, the text never clicked', async () => {
+    const scroll = () =>
+      browser.execute(() => {
+        type Renderer = { containerPosition: number; size: number; viewSize: number; getContents(): { doc: Document }[] };
+        const renderer = (document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null)?.renderer;
+        const doc = renderer?.getContents()[0]?.doc;
+        if (!renderer || !doc) return null;
+        const line = Number.parseFloat(doc.defaultView!.getComputedStyle(doc.body).lineHeight);
+        const frameTop = doc.defaultView!.frameElement!.getBoundingClientRect().top;
+        const lastBottom = frameTop + doc.querySelector('p:last-of-type')!.getBoundingClientRect().bottom;
+        const viewBottom = (renderer as unknown as Element).getBoundingClientRect().bottom;
+        return { at: renderer.containerPosition, step: renderer.size - line, lastShown: lastBottom <= viewBottom + 1 };
+      });
+    const first = await scroll();
+    if (!first) throw new Error('no section shown');
+    // A click on the page's own frame, away from the text: the keys go to the page.
+    await clickOn('#page-total');
+    const press = async (key: string, screens: number) => {
+      xdotool('key', key);
+      let seen = -1;
+      await browser
+        .waitUntil(async () => Math.abs((seen = (await scroll())!.at) - screens * first.step) <= 2, { timeout: 5_000 })
+        .catch(() => expect(seen, `scroll position after ${key}`).toBe(screens * first.step));
+    };
+    await press('Home', 0);
+    await press('space', 1);
+    await press('Next', 2);
+    await press('shift+space', 1);
+    await press('Prior', 0);
+    xdotool('key', 'End');
+    await browser.waitUntil(async () => (await scroll())!.lastShown, { timeout: 5_000, timeoutMsg: 'End did not show the last paragraph' });
+    expect(await browser.execute(() => document.activeElement === document.body)).toBe(true);
   });
 });
 

@@ -87,8 +87,9 @@ describe('keyboard shortcuts as listed', () => {
   };
 
   it('lists exactly the bound keys', () => {
-    // Escape belongs to whichever layer is on top, F11 to the window.
-    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => !['Esc', 'F11'].includes(keys))).toEqual(Object.keys(pressed));
+    // Escape belongs to whichever layer is on top, F11 to the window, the scrolling keys to the EPUB reader.
+    const elsewhere = ['Esc', 'F11', 'Space, Page Down / Shift+Space, Page Up', 'Home / End'];
+    expect(SHORTCUTS.map(({ keys }) => keys).filter((keys) => !elsewhere.includes(keys))).toEqual(Object.keys(pressed));
   });
 
   it.each(Object.entries(pressed).flatMap(([keys, presses]) => presses.map(([init, action]) => [keys, init, action] as const)))(

@@ -24,10 +24,11 @@ interface InputPayload {
   meta?: boolean;
 }
 
+/** Whether the book is what lies under the pointer: not a toolbar, list or menu of the page floating over it. */
 function isOverBook(x: number | undefined, y: number | undefined): boolean {
   if (x === undefined || y === undefined) return false;
-  const box = byId('epub-container').getBoundingClientRect();
-  return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+  const under = document.elementFromPoint(x, y);
+  return !!under && byId('epub-container').contains(under);
 }
 
 /** The trimmed selection of the first live content document that has one. */

@@ -65,6 +65,15 @@ declare module 'foliate-js/view.js' {
     /** 0-based page of the shown document under the middle of the view, and the document's page count. */
     readonly page: number;
     readonly pages: number;
+    /** Whether the section scrolls (flow "scrolled") rather than turning in columns. */
+    readonly scrolled: boolean;
+    /** The container's scroll property along the scrolling axis: scrollLeft for vertical text, where it runs negative. */
+    readonly scrollProp: 'scrollTop' | 'scrollLeft';
+    /** The container's scroll position along that axis, read and set. */
+    containerPosition: number;
+    /** The visible extent along that axis, and the shown section's whole extent. */
+    readonly size: number;
+    readonly viewSize: number;
   }
   /** Pre-paginated books: each page (or spread) drawn as made, scaled to fit. */
   export interface FixedLayout extends Renderer {

@@ -5,6 +5,7 @@ import { registerLoader } from '../loaders';
 import { registerNavigator } from '../navigation';
 import { linkEpubAnnotations, sectionDocuments } from './annotation-link';
 import { watchBookInput } from './book-input';
+import { watchChapterKeys } from './chapter-keys';
 import { loadEPUB } from './load-epub';
 import { adjacentSection, turnToSection } from './section-turns';
 import { endCurrentSession, liveSession } from './session';
@@ -44,5 +45,6 @@ export function install(): void {
     },
   });
   watchBookInput();
+  watchChapterKeys();
   linkEpubAnnotations();
 }

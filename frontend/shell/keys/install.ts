@@ -36,12 +36,14 @@ const BINDINGS: Binding[] = [
 /** The bound keys as the help view lists them, in the order above. */
 export const SHORTCUTS: readonly { keys: string; does: string }[] = [
   ...BINDINGS.map(({ keys, does }) => ({ keys, does })),
+  { keys: 'Space, Page Down / Shift+Space, Page Up', does: 'Scroll an EPUB chapter a screen on / back' },
+  { keys: 'Home / End', does: 'Go to the top / bottom of an EPUB chapter' },
   { keys: 'Esc', does: 'Close what is open on top (a menu, the library, a dialog, the search box); else leave reading mode' },
   { keys: 'F11', does: 'Full screen' },
 ];
 
 /** A control that uses the arrow keys itself: a text field, a slider, a list to choose from. */
-function keyTakingControlFocused(): boolean {
+export function keyTakingControlFocused(): boolean {
   const focused = document.activeElement as HTMLElement | null;
   if (!focused) return false;
   if (focused.isContentEditable || focused.closest('[contenteditable]:not([contenteditable="false"])')) return true;
