@@ -62,8 +62,11 @@ std::optional<std::string> unsafe_attribute(const GumboAttribute& attribute) {
     for (const char* scheme : kForbiddenSchemes)
       if (value.starts_with(scheme)) return name + " URL " + value;
   }
-  if (name == "id" || name == "class") {
-    // The document's names live in their own namespace, never the page's.
+  // The document's names live in their own namespace, never the page's: an
+  // id is one name whatever it holds, a class attribute a list of them.
+  if (name == "id" && *attribute.value != '\0' && !std::string_view(attribute.value).starts_with("doc-"))
+    return "id outside the document's namespace: " + std::string(attribute.value);
+  if (name == "class") {
     const std::string_view names(attribute.value);
     for (size_t start = names.find_first_not_of(" \t\n\f\r"); start != std::string_view::npos;
          start = names.find_first_not_of(" \t\n\f\r", names.find_first_of(" \t\n\f\r", start))) {
