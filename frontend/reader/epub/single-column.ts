@@ -16,6 +16,19 @@ function setImportant(element: HTMLElement, styles: Readonly<Record<string, stri
 }
 
 /**
+ * A width forced on a frame while its document was still loading (and so
+ * not yet known to be vertical) would hold the frame at the container's
+ * width and cut the text off: it is taken back and the renderer sizes the
+ * frame again.
+ */
+function releaseFrameWidth(frame: HTMLElement, view: View): void {
+  if (frame.style.getPropertyPriority('width') !== 'important') return;
+  frame.style.removeProperty('width');
+  frame.style.removeProperty('max-width');
+  (view.renderer as { render?: () => void }).render?.();
+}
+
+/**
  * Keeps the book in one column: the container, its children and
  * grandchildren, and any view element the renderer made in it; every
  * content frame of horizontal text takes the container's exact width.
@@ -37,9 +50,12 @@ export function forceEpubSingleColumn(view: View | null): void {
   const width = container.clientWidth;
   if (!width || !view) return;
   for (const { doc } of view.renderer.getContents()) {
-    // A vertical document grows across the page: the renderer sizes its frame to it.
-    if (doc && isVertical(writingModeOf(doc))) continue;
     const frame = doc?.defaultView?.frameElement;
+    // A vertical document grows across the page: the renderer sizes its frame to it.
+    if (doc && isVertical(writingModeOf(doc))) {
+      if (frame instanceof HTMLElement) releaseFrameWidth(frame, view);
+      continue;
+    }
     if (frame instanceof HTMLElement) {
       frame.style.setProperty('width', `${width}px`, 'important');
       frame.style.setProperty('max-width', `${width}px`, 'important');
