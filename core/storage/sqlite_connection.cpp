@@ -1,6 +1,6 @@
 #include "storage/sqlite_connection.hpp"
 
-#include <cctype>
+#include "util/percent.hpp"
 
 namespace pelio::storage {
 
@@ -17,30 +17,8 @@ Connection Connection::open(const std::filesystem::path& file) {
   return connection;
 }
 
-namespace {
-
-// A path as the file name of an SQLite URI: "?", "#" and "%" (and anything
-// unusual) percent-encoded.
-std::string uri_path(const std::filesystem::path& file) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : file.string()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 Connection Connection::open_read_only(const std::filesystem::path& file) {
-  const std::string uri = "file:" + uri_path(std::filesystem::absolute(file)) + "?immutable=1";
+  const std::string uri = "file:" + util::percent_encode_path(std::filesystem::absolute(file).string()) + "?immutable=1";
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection connection(raw);

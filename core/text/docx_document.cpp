@@ -8,6 +8,7 @@
 #include "text/js_text.hpp"
 #include "text/text_pagination.hpp"
 #include "text/utf16_offsets.hpp"
+#include "util/percent.hpp"
 #include "util/utf.hpp"
 
 namespace pelio::text {
@@ -54,27 +55,12 @@ SanitizeOptions picture_urls(std::string_view prefix) {
   if (prefix.empty()) return options;
   options.resolve_image = [prefix = std::string(prefix)](std::string_view path) -> std::optional<std::string> {
     if (!image_mime_type(path)) return std::nullopt;
-    return prefix + percent_encode_path(path);
+    return prefix + util::percent_encode_path(path);
   };
   return options;
 }
 
 }  // namespace
-
-std::string percent_encode_path(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : path) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 DocxDocument open_docx(const shell::BlobPtr& blob, std::string_view picture_url_prefix) {
   switch (docx_signature(blob->view())) {

@@ -40,8 +40,4 @@ struct DocxDocument {
 // std::runtime_error (or archive::ArchiveError) with the reason.
 DocxDocument open_docx(const shell::BlobPtr& blob, std::string_view picture_url_prefix = {});
 
-// A package path as a URL path (every byte outside A-Z a-z 0-9 - . _ ~ /
-// percent-encoded).
-std::string percent_encode_path(std::string_view path);
-
 }  // namespace pelio::text

@@ -1,5 +1,7 @@
 #include "util/percent.hpp"
 
+#include <cctype>
+
 namespace pelio::util {
 namespace {
 
@@ -26,6 +28,21 @@ std::string percent_decode(std::string_view text) {
       }
     }
     out += text[i];
+  }
+  return out;
+}
+
+std::string percent_encode_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
   }
   return out;
 }

@@ -8,4 +8,8 @@ namespace pelio::util {
 // they are. The result is bytes, not necessarily valid UTF-8.
 std::string percent_decode(std::string_view text);
 
+// A path as a URL path: every byte outside A-Z a-z 0-9 - . _ ~ / is
+// percent-encoded.
+std::string percent_encode_path(std::string_view path);
+
 }  // namespace pelio::util
