@@ -819,7 +819,7 @@ describe('Vertical EPUB documents', () => {
       const onFirst = (await shownFrame(vertical))?.url.endsWith('v1.xhtml') ?? false;
       if (page > 1 || !onFirst) {
         const action = page > 1 ? 'nextPage' : 'prevPage';
-        await vertical.execute((a) => (document.querySelector(`[data-action="${a}"]`) as HTMLElement).click(), action);
+        await (await vertical.$(`[data-action="${action}"]`)).click();
       }
       await vertical.waitUntil(async () => (await shownFrame(vertical))?.url.endsWith(`v${page}.xhtml`) ?? false, { timeout: 10_000 });
       await vertical.waitUntil(async () => (await shownFrame(vertical))?.writingMode === 'vertical-rl', {
