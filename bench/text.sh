@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Text documents: Word -> HTML + text against pandoc, Markdown -> HTML
-# against the md4c library's own renderer, a 10 MB plain text (decode,
+# against the cmark-gfm library's own renderer, a 10 MB plain text (decode,
 # chapters, pagination) against `wc -w`. Inputs are generated on the spot.
 # Figures are processor time (user + system), so other work on the machine
 # does not blur them.   usage: bench/text.sh BUILD_DIR
@@ -40,8 +40,8 @@ else
   echo "docx-to-html-vs-pandoc: skipped (pandoc is not installed)"
 fi
 
-report "markdown-to-html-vs-md4c" "$(ours_seconds markdown "$work/book.md")" \
-  "$("$tool" md4c "$work/book.md" 3)" 1.2
+report "markdown-to-html-vs-cmark-gfm" "$(ours_seconds markdown "$work/book.md")" \
+  "$("$tool" cmark-gfm "$work/book.md" 3)" 1.2
 
 report "plain-text-10mb-vs-wc" "$(ours_seconds text "$work/book.txt")" \
   "$(peer_seconds 5 wc -w "$work/book.txt")" 10

@@ -167,7 +167,7 @@ void Application::register_commands() {
         return nullptr;
       },
       shell::CommandThread::Main);
-  register_core_modules(commands_, *core_);
+  register_core_modules(commands_, *core_, shell_state_.granted_paths);
 }
 
 void Application::open_with_desktop(const std::string& path_or_url) {

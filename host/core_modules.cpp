@@ -16,10 +16,11 @@
 
 namespace pelio::host {
 
-void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext& context) {
+void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext& context,
+                           const shell::GrantedPaths& granted_paths) {
   storage::register_storage_commands(commands, context);
   net::register_net_commands(commands, context);
-  text::register_text_commands(commands, context);
+  text::register_text_commands(commands, context, granted_paths);
   pdf::register_pdf_commands(commands, context);
   epub::register_epub_commands(commands, context);
   analysis::register_analysis_commands(commands, context);

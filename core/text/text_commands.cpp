@@ -5,6 +5,8 @@
 #include "text/docx_pictures.hpp"
 #include "text/html_book.hpp"
 #include "text/layout_json.hpp"
+#include "text/markdown_contents.hpp"
+#include "text/markdown_images.hpp"
 #include "text/markdown_renderer.hpp"
 #include "text/plain_text_layout.hpp"
 #include "text/text_decoding.hpp"
@@ -40,9 +42,30 @@ Json docx_json(DocxDocument document) {
           {"toc", rank_toc_json(document.chapters, document.pages.size())}};
 }
 
+// Headings are the contents, each reached by its anchor in the one page.
+Json markdown_toc_json(const std::vector<MarkdownHeading>& headings) {
+  Json out = Json::array();
+  for (const MarkdownHeading& heading : headings)
+    if (!heading.text.empty()) out.push_back({{"label", heading.text}, {"page", 1}, {"id", heading.id}});
+  return out;
+}
+
+// The real folder of a Markdown file the user chose, whose pictures may show.
+std::optional<std::filesystem::path> markdown_folder(const Json& args, const shell::GrantedPaths& granted_paths) {
+  const auto path = args.find("path");
+  if (path == args.end() || !path->is_string()) return std::nullopt;
+  if (!granted_paths.allowed(path->get<std::string>()))
+    throw shell::CommandError("Access denied: the file was not chosen by the user");
+  std::error_code error;
+  auto folder = std::filesystem::canonical(std::filesystem::path(path->get<std::string>()).parent_path(), error);
+  if (error) return std::nullopt;
+  return folder;
+}
+
 }  // namespace
 
-void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
+void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext& context,
+                            const shell::GrantedPaths& granted_paths) {
   auto& blobs = context.blobs;
 
   registry.add("text_load", [&blobs](const Json& args) {
@@ -70,10 +93,24 @@ void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext
     return serve_docx_picture(*docx_packages, path);
   });
 
-  registry.add("markdown_render", [&blobs](const Json& args) {
+  auto markdown_folders = std::make_shared<OpenMarkdownFolders>();
+  registry.add("markdown_render", [&blobs, &granted_paths, markdown_folders](const Json& args) {
     const shell::BlobPtr blob = blobs.get(shell::require_string(args, "blobId"));
-    RenderedMarkdown rendered = render_markdown(decode_text_bytes(blob->view()));
-    return Json{{"html", std::move(rendered.html)}, {"text", std::move(rendered.text)}};
+    MarkdownImageResolver resolve_image;
+    if (auto folder = markdown_folder(args, granted_paths)) {
+      resolve_image = [folder = *folder, id = markdown_folders->add(*folder)](std::string_view source) {
+        return local_picture_url(folder, id, source);
+      };
+    }
+    RenderedMarkdown rendered = render_markdown(decode_text_bytes(blob->view()), kMaxMarkdownOutputBytes, resolve_image);
+    Json chapters = chapters_json(markdown_chapters(rendered.text, rendered.headings));
+    return Json{{"html", std::move(rendered.html)},
+                {"text", std::move(rendered.text)},
+                {"chapters", std::move(chapters)},
+                {"toc", markdown_toc_json(rendered.headings)}};
+  });
+  context.resources.add(std::string(kMarkdownImageRoute), [markdown_folders](std::string_view path, std::string_view) {
+    return serve_markdown_picture(*markdown_folders, path);
   });
 
   registry.add("html_book_load", [&blobs](const Json& args) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/command_registry.hpp"
 #include "shell/core_context.hpp"
+#include "shell/granted_paths.hpp"
 
 namespace pelio::text {
 
@@ -23,8 +24,11 @@ namespace pelio::text {
 //     -> {problem: null, text, html, pageKind: "html" | "txt", pages, chapters, toc}
 //        pages slice `html` (8 blocks each) or `text` (600 words each)
 //        damaged files fail with the reason
-//   markdown_render {blobId}  -> {html, text}
+//   markdown_render {blobId, path?}
+//                             -> {html, text, chapters, toc: [{label, page, id}]}
+//        `path`, a file the user chose, lets pictures in its folder show
 //   html_book_load {blobId}   -> {title, html, text}
-void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext& context);
+void register_text_commands(shell::CommandRegistry& registry, shell::CoreContext& context,
+                            const shell::GrantedPaths& granted_paths);
 
 }  // namespace pelio::text

@@ -1,14 +1,18 @@
 // Markdown (GitHub dialect) and HTML books: what reaches the page.
 #include <gtest/gtest.h>
-#include <md4c-html.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
 #include "text/html_book.hpp"
 #include "text/html_sanitizer.hpp"
+#include "text/markdown_images.hpp"
 #include "text/markdown_renderer.hpp"
+#include "../storage/temp_folder.hpp"
 #include "util/read_file.hpp"
 
 namespace pelio::text {
@@ -18,26 +22,45 @@ TEST(Markdown, RendersTheGithubDialect) {
   const RenderedMarkdown md = render_markdown(
       "# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n~~gone~~ see https://example.org/x and www.example.com\n\n"
       "- [x] done\n- [ ] todo\n");
-  EXPECT_NE(md.html.find("<h1>Title</h1>"), std::string::npos);
+  EXPECT_NE(md.html.find("<h1 id=\"doc-title\">Title</h1>"), std::string::npos);
   EXPECT_NE(md.html.find("<table>"), std::string::npos);
   EXPECT_NE(md.html.find("<td>1</td>"), std::string::npos);
   EXPECT_NE(md.html.find("<del>gone</del>"), std::string::npos);
   EXPECT_NE(md.html.find("<a href=\"https://example.org/x\">https://example.org/x</a>"), std::string::npos);
   EXPECT_NE(md.html.find("<a href=\"http://www.example.com\">www.example.com</a>"), std::string::npos);
-  EXPECT_NE(md.html.find("<input type=\"checkbox\" disabled checked>done"), std::string::npos);
-  EXPECT_NE(md.html.find("<input type=\"checkbox\" disabled>todo"), std::string::npos);
+  EXPECT_NE(md.html.find("<input type=\"checkbox\" disabled checked> done"), std::string::npos);
+  EXPECT_NE(md.html.find("<input type=\"checkbox\" disabled> todo"), std::string::npos);
 }
 
-SanitizedHtml md4c_then_sanitizer(std::string_view markdown) {
-  std::string html;
-  const auto sink = [](const MD_CHAR* data, MD_SIZE size, void* out) { static_cast<std::string*>(out)->append(data, size); };
-  EXPECT_EQ(md_html(markdown.data(), static_cast<MD_SIZE>(markdown.size()), sink, &html, MD_DIALECT_GITHUB, 0), 0);
-  return sanitize_html(html);
+SanitizedHtml cmark_gfm_then_sanitizer(std::string_view markdown) {
+  cmark_gfm_core_extensions_ensure_registered();
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"})
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  cmark_parser_feed(parser, markdown.data(), markdown.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  char* html = cmark_render_html(root, CMARK_OPT_UNSAFE, cmark_parser_get_syntax_extensions(parser));
+  SanitizedHtml clean = sanitize_html(html);
+  cmark_get_default_mem_allocator()->free(html);
+  cmark_node_free(root);
+  cmark_parser_free(parser);
+  return clean;
+}
+
+// Our own additions to the library's markup: heading anchors, the class of
+// task-list items.
+std::string without_our_additions(std::string html) {
+  for (size_t at = html.find(" id=\"doc-"); at != std::string::npos; at = html.find(" id=\"doc-", at))
+    html.erase(at, html.find('"', at + 5) + 1 - at);
+  const std::string_view task_class = " class=\"doc-task-list-item\"";
+  for (size_t at = html.find(task_class); at != std::string::npos; at = html.find(task_class, at))
+    html.erase(at, task_class.size());
+  return html;
 }
 
 // Markup written straight from Markdown must be what the sanitiser would
-// make of md4c's own HTML: same elements, same text, same URL decisions.
-TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
+// make of cmark-gfm's own HTML: same elements, same text, same URL decisions.
+TEST(Markdown, MatchesCmarkGfmHtmlPassedThroughTheSanitiser) {
   const std::vector<std::string> sources = {
       "# Head *em* **strong** `code` ~~del~~\n\npara with  \nbreak and soft\nbreak &#65;&#x1F600; &#0;\n\n"
       "> quote\n>\n> - a\n> - b\n\n3. three\n4. four\n\n- [x] done\n- [ ] todo\n\n---\n\n"
@@ -48,8 +71,8 @@ TEST(Markdown, MatchesMd4cHtmlPassedThroughTheSanitiser) {
   };
   for (const std::string& source : sources) {
     const RenderedMarkdown ours = render_markdown(source);
-    const SanitizedHtml reference = md4c_then_sanitizer(source);
-    EXPECT_EQ(ours.html, reference.html);
+    const SanitizedHtml reference = cmark_gfm_then_sanitizer(source);
+    EXPECT_EQ(without_our_additions(ours.html), reference.html);
     EXPECT_EQ(ours.text, reference.text);
   }
 }
@@ -60,8 +83,8 @@ size_t occurrences(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-// Sources the fuzzer found breaking the renderer (md4c closing a link begun
-// inside an image after the image) render with every link closed once.
+// Sources the fuzzer found breaking an earlier renderer (a link begun inside
+// an image closed after the image) render with every link closed once.
 TEST(Markdown, FuzzFindingsRenderWithBalancedLinks) {
   const auto folder = std::filesystem::path(PELIO_TEST_DATA_DIR) / "../../fuzz/regressions/markdown";
   for (const auto& file : std::filesystem::directory_iterator(folder)) {
@@ -149,7 +172,7 @@ TEST(Markdown, AStrayTagNameInProseLeavesTheRestOfTheDocument) {
     const std::string source = std::string("Put it in a <") + tag + "> element, closed by </" + tag +
                                ">.\n\n## After\n\nThe rest *stays* with <kbd>Ctrl</kbd>.\n";
     const RenderedMarkdown md = render_markdown(source);
-    EXPECT_NE(md.html.find("<h2>After</h2>"), std::string::npos) << tag << ": " << md.html;
+    EXPECT_NE(md.html.find("<h2 id=\"doc-after\">After</h2>"), std::string::npos) << tag << ": " << md.html;
     EXPECT_NE(md.html.find("<em>stays</em> with <kbd>Ctrl</kbd>"), std::string::npos) << tag << ": " << md.html;
     EXPECT_NE(md.text.find(std::string("Put it in a <") + tag + "> element, closed by </" + tag + ">."),
               std::string::npos) << tag << ": " << md.text;
@@ -166,6 +189,134 @@ TEST(Markdown, LinksAndPicturesNextToTheFileKeepTheirTextWithATooltip) {
             "<span class=\"doc-local-image\" title=\"Local file (not opened from here): img/b&amp;w.png\">[b&amp;w.png]</span>.</p>\n");
   EXPECT_EQ(md.text, "See the notes, up, A map and [b&w.png].\n");
   EXPECT_EQ(sanitize_html(md.html).html, md.html);  // what the sanitiser would keep
+}
+
+// Examples of the CommonMark and GFM specifications an earlier converter got
+// wrong, with what GitHub shows for them.
+TEST(Markdown, FollowsCommonMarkAndGfmAsGithubDoes) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // A delimiter row shorter than the header row: no table, a paragraph.
+      {"| abc | def |\n| --- |\n| bar |\n", "<p>| abc | def |\n| --- |\n| bar |</p>\n"},
+      // An empty cell keeps the columns after it in place.
+      {"| a | b | c |\n| - | - | - |\n| d || e |\n",
+       "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n<th>c</th>\n</tr>\n</thead>\n"
+       "<tbody>\n<tr>\n<td>d</td>\n<td></td>\n<td>e</td>\n</tr>\n</tbody>\n</table>\n"},
+      // A table right after a paragraph line.
+      {"Intro line\n| a |\n| - |\n| 1 |\n",
+       "<p>Intro line</p>\n<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n"
+       "<tbody>\n<tr>\n<td>1</td>\n</tr>\n</tbody>\n</table>\n"},
+      // An escaped pipe inside code in a cell loses its backslash.
+      {"| x |\n| - |\n| `a\\|b` |\n",
+       "<table>\n<thead>\n<tr>\n<th>x</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td><code>a|b</code></td>\n</tr>\n"
+       "</tbody>\n</table>\n"},
+      // Footnotes: numbered in order of first use, each use linked back.
+      {"Text[^n] and[^n], not[^none].\n\n[^n]: A *note*.\n\n[^unused]: Never cited.\n",
+       "<p>Text<sup class=\"doc-footnote-ref\"><a href=\"#doc-fn-1\" id=\"doc-fnref-1\">1</a></sup> and"
+       "<sup class=\"doc-footnote-ref\"><a href=\"#doc-fn-1\" id=\"doc-fnref-1-2\">1</a></sup>, not[^none].</p>\n"
+       "<section class=\"doc-footnotes\">\n<ol>\n<li id=\"doc-fn-1\">\n<p>A <em>note</em>. "
+       "<a href=\"#doc-fnref-1\" class=\"doc-footnote-backref\" title=\"Back to reference 1\">\u21A9</a> "
+       "<a href=\"#doc-fnref-1-2\" class=\"doc-footnote-backref\" title=\"Back to reference 1-2\">\u21A9<sup>2</sup></a>"
+       "</p>\n</li>\n</ol>\n</section>\n"},
+      // A footnote made of blocks gets its links back after them.
+      {"x[^b]\n\n[^b]:\n    > quoted\n",
+       "<p>x<sup class=\"doc-footnote-ref\"><a href=\"#doc-fn-1\" id=\"doc-fnref-1\">1</a></sup></p>\n"
+       "<section class=\"doc-footnotes\">\n<ol>\n<li id=\"doc-fn-1\">\n<blockquote>\n<p>quoted</p>\n</blockquote>\n "
+       "<a href=\"#doc-fnref-1\" class=\"doc-footnote-backref\" title=\"Back to reference 1\">\u21A9</a>\n</li>\n"
+       "</ol>\n</section>\n"},
+  };
+  for (const auto& [source, expected] : cases) {
+    const RenderedMarkdown md = render_markdown(source);
+    EXPECT_EQ(md.html, expected) << source;
+    EXPECT_EQ(sanitize_html(md.html).html, md.html) << "the sanitiser would change " << source;
+  }
+}
+
+// A complete raw HTML block goes to the sanitiser, which drops what it must;
+// the rest of the document stays.
+TEST(Markdown, ClosedRawHtmlBlocksGoToTheSanitiser) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<script>alert(1)</script>\n\nAfter\n", "<p>After</p>\n"},
+      {"<style>\np { color: red }\n</style>\n\nAfter\n", "<p>After</p>\n"},
+      {"<div>\n*kept*\n</div>\n\nAfter\n", "<div>\n*kept*\n</div>\n<p>After</p>\n"},
+      // Never closed: it would hide the rest, so it is shown as text.
+      {"x\n\n<style>\nunclosed\n\nAfter\n", "<p>x</p>\n&lt;style&gt;\nunclosed\n\nAfter\n"},
+  };
+  for (const auto& [source, expected] : cases) EXPECT_EQ(render_markdown(source).html, expected) << source;
+  const RenderedMarkdown textarea = render_markdown("<textarea>\n\nfoo\n\n</textarea>\n\nAfter\n");
+  EXPECT_EQ(textarea.html.find("<textarea"), std::string::npos) << textarea.html;
+  EXPECT_NE(textarea.html.find("<p>After</p>"), std::string::npos) << textarea.html;
+}
+
+TEST(Markdown, HeadingsGetTheAnchorsGithubGivesThem) {
+  const RenderedMarkdown md =
+      render_markdown("## Install it\n\n[x](#install-it) [y](#%C3%BCber-code--more)\n\n# A\n# A\n# A-1\n"
+                      "# \xC3\x9C" "ber `code` & *more*!\n");
+  EXPECT_EQ(md.html,
+            "<h2 id=\"doc-install-it\">Install it</h2>\n"
+            "<p><a href=\"#doc-install-it\">x</a> <a href=\"#doc-%C3%BCber-code--more\">y</a></p>\n"
+            "<h1 id=\"doc-a\">A</h1>\n<h1 id=\"doc-a-1\">A</h1>\n<h1 id=\"doc-a-1-1\">A-1</h1>\n"
+            "<h1 id=\"doc-\xC3\xBC" "ber-code--more\">\xC3\x9C" "ber <code>code</code> &amp; <em>more</em>!</h1>\n");
+  ASSERT_EQ(md.headings.size(), 5u);
+  EXPECT_EQ(md.headings[4].text, "\xC3\x9C" "ber code & more!");
+  EXPECT_EQ(md.headings[0].level, 2);
+}
+
+TEST(Markdown, AReferenceRepeatedBeyondTheMemoryBudgetIsRefusedWithAMessage) {
+  // Each use of the reference copies its 100 KB destination into the tree.
+  std::string source = "[a]: https://example.org/" + std::string(100000, 'x') + "\n\n";
+  for (int i = 0; i < 400; ++i) source += "[a] ";
+  try {
+    render_markdown(source, 1u << 20);
+    ADD_FAILURE() << "40 MB of links parsed under a budget of a few MB";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "the document is too large to show: converting it needs more than 4 MB");
+  }
+}
+
+// Pictures next to a Markdown file: shown through the host when they are
+// pictures inside the file's folder, whatever the path says.
+TEST(MarkdownPictures, OnlyPicturesInsideTheFolderAreShown) {
+  const storage::testing::TempFolder temp;
+  const auto folder = temp.path() / "book";
+  std::filesystem::create_directories(folder / "docs");
+  const auto write = [](const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write(folder / "figure.png", "\x89PNG picture");
+  write(folder / "docs" / "books.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  write(folder / "notes.txt", "not a picture");
+  write(temp.path() / "outside.png", "\x89PNG outside");
+  std::filesystem::create_symlink(temp.path() / "outside.png", folder / "escape.png");
+  std::filesystem::create_symlink(folder / "notes.txt", folder / "disguised.png");
+  const auto real = std::filesystem::canonical(folder);
+
+  EXPECT_EQ(local_picture(real, "figure.png"), real / "figure.png");
+  EXPECT_EQ(local_picture(real, "docs/./books.svg?raw=true"), real / "docs" / "books.svg");
+  EXPECT_EQ(local_picture(real, "docs/../figure%2Epng"), real / "figure.png");
+  for (const char* refused : {"../outside.png", "docs/../../outside.png", "escape.png", "disguised.png",
+                              "notes.txt", "missing.png", "/etc/x.png", "%2E%2E/outside.png", "docs", ""})
+    EXPECT_FALSE(local_picture(real, refused).has_value()) << refused;
+
+  OpenMarkdownFolders folders;
+  const std::string id = folders.add(real);
+  const shell::Resource picture = serve_markdown_picture(folders, id + "/docs/books.svg");
+  EXPECT_EQ(picture.mime_type, "image/svg+xml");
+  EXPECT_EQ(picture.body->view(), "<svg xmlns='http://www.w3.org/2000/svg'/>");
+  for (const std::string& refused : {id + "/../outside.png", id + "/escape.png", id + "/notes.txt", std::string("9/figure.png")})
+    EXPECT_THROW(serve_markdown_picture(folders, refused), shell::ResourceError) << refused;
+
+  // Markdown and raw HTML pictures alike; a refused one keeps its description.
+  const MarkdownImageResolver resolve = [&](std::string_view source) { return local_picture_url(real, id, source); };
+  const std::string url = "pelio://app/markdown/" + id + "/";
+  EXPECT_EQ(render_markdown("![A figure](figure.png) ![](../outside.png)\n", kMaxMarkdownOutputBytes, resolve).html,
+            "<p><img src=\"" + url + "figure.png\" alt=\"A figure\"> <span class=\"doc-local-image\" "
+            "title=\"Local file (not opened from here): ../outside.png\">[outside.png]</span></p>\n");
+  const std::string with_html =
+      render_markdown("<img src=\"docs/books.svg\" alt=\"Books\">\n\n![](figure.png) <img src=\"notes.txt\">\n",
+                      kMaxMarkdownOutputBytes, resolve).html;
+  EXPECT_NE(with_html.find("src=\"" + url + "docs/books.svg\""), std::string::npos) << with_html;
+  EXPECT_NE(with_html.find("src=\"" + url + "figure.png\""), std::string::npos) << with_html;
+  EXPECT_EQ(with_html.find("notes.txt"), std::string::npos) << with_html;
 }
 
 TEST(HtmlBook, TitleBodyAndTextOfTheDocument) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "../storage/temp_folder.hpp"
 #include "docx_fixture.hpp"
 #include "shell/core_context.hpp"
 #include "text/text_commands.hpp"
@@ -15,13 +17,14 @@ using shell::Json;
 class TextCommands : public ::testing::Test {
  protected:
   TextCommands() : context_(shell::AppPaths{home_, home_, home_ / "books", home_ / "print"}) {
-    register_text_commands(registry_, context_);
+    register_text_commands(registry_, context_, granted_paths_);
   }
 
   std::string add_blob(std::string bytes) { return context_.blobs.add(shell::make_memory_blob(std::move(bytes))); }
   Json invoke(const std::string& name, const Json& args) { return registry_.invoke(name, args); }
 
   std::filesystem::path home_ = std::filesystem::temp_directory_path() / "pelio-text-commands-test";
+  shell::GrantedPaths granted_paths_;
   shell::CoreContext context_;
   shell::CommandRegistry registry_;
 };
@@ -81,10 +84,33 @@ TEST_F(TextCommands, DocxConvertReportsProblemsAndPages) {
 
 TEST_F(TextCommands, MarkdownAndHtmlBooks) {
   const Json md = invoke("markdown_render", {{"blobId", add_blob("# Hi\n\n<script>x()</script>text\n")}});
-  EXPECT_EQ(md["html"], "<h1>Hi</h1>\n&lt;script&gt;x()&lt;/script&gt;text\n");  // shown, never run
+  EXPECT_EQ(md["html"], "<h1 id=\"doc-hi\">Hi</h1>\ntext\n");  // a closed script block is dropped, never run
   const Json book = invoke("html_book_load", {{"blobId", add_blob("<title>T</title><p>b</p>")}});
   EXPECT_EQ(book, Json::parse(R"({"title":"T","html":"<p>b</p>","text":"b"})"));
   EXPECT_TRUE(invoke("html_book_load", {{"blobId", add_blob("<p>b</p>")}})["title"].is_null());
+}
+
+// A Markdown file's headings are its chapters and contents; pictures next to
+// it show only when the page names the file the user chose.
+TEST_F(TextCommands, MarkdownContentsAndPicturesOfAChosenFile) {
+  const storage::testing::TempFolder folder;
+  std::ofstream(folder.path() / "figure.png") << "\x89PNG";
+  const std::string file = (folder.path() / "README.md").string();
+  const std::string source = "# Intro\n\nHello ![f](figure.png)\n\n## Use it\n\nMore.\n";
+  EXPECT_THROW(invoke("markdown_render", {{"blobId", add_blob(source)}, {"path", file}}), shell::CommandError);
+
+  granted_paths_.grant(file);
+  const Json md = invoke("markdown_render", {{"blobId", add_blob(source)}, {"path", file}});
+  EXPECT_EQ(md["text"], "Intro\nHello \nUse it\nMore.\n");  // a description is no text of the page
+  EXPECT_EQ(md["chapters"], Json::parse(R"([{"title":"Intro","pos":0,"end":13},{"title":"Use it","pos":13,"end":26}])"));
+  EXPECT_EQ(md["toc"], Json::parse(R"([{"label":"Intro","page":1,"id":"doc-intro"},{"label":"Use it","page":1,"id":"doc-use-it"}])"));
+  const std::string html = md["html"];
+  const size_t src = html.find("src=\"pelio://app/markdown/");
+  ASSERT_NE(src, std::string::npos) << html;
+  const std::string url = html.substr(src + 5, html.find('"', src + 5) - src - 5);
+  const auto route = context_.resources.match(url.substr(std::string("pelio://app/").size()));
+  ASSERT_TRUE(route.has_value()) << url;
+  EXPECT_EQ(route->first(route->second, "").mime_type, "image/png");
 }
 
 }  // namespace

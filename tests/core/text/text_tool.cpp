@@ -1,9 +1,10 @@
 // Runs one text-format bridge command on a file the way the page would and
 // prints the best processor time of a few runs, then the time the JSON text
 // of the reply takes (the bridge's share, the same for every command);
-// bench/text.sh compares the first with peer tools. "md4c" runs the
-// md4c library's own HTML renderer instead, as the Markdown peer.
-#include <md4c-html.h>
+// bench/text.sh compares the first with peer tools. "cmark-gfm" runs the
+// cmark-gfm library's own HTML renderer instead, as the Markdown peer.
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 
 #include <algorithm>
 #include <ctime>
@@ -35,13 +36,24 @@ double best_time(int runs, const std::function<void()>& work) {
   return best;
 }
 
-void append(const MD_CHAR* data, MD_SIZE size, void* out) { static_cast<std::string*>(out)->append(data, size); }
+// Parse and HTML of the GitHub dialect, as the library's own tool does it.
+void cmark_gfm_html(std::string_view bytes) {
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_FOOTNOTES);
+  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"})
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  cmark_parser_feed(parser, bytes.data(), bytes.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  char* html = cmark_render_html(root, CMARK_OPT_FOOTNOTES, cmark_parser_get_syntax_extensions(parser));
+  cmark_get_default_mem_allocator()->free(html);
+  cmark_node_free(root);
+  cmark_parser_free(parser);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: pelio_text_tool text|docx|markdown|html|md4c FILE [RUNS [print]]\n";
+    std::cerr << "usage: pelio_text_tool text|docx|markdown|html|cmark-gfm FILE [RUNS [print]]\n";
     return 2;
   }
   using namespace pelio;
@@ -49,12 +61,9 @@ int main(int argc, char** argv) {
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
   const auto blob = shell::read_file_blob(argv[2]);
 
-  if (mode == "md4c") {
-    const std::string_view bytes = blob->view();
-    const double seconds = best_time(runs, [&] {
-      std::string html;
-      md_html(bytes.data(), static_cast<MD_SIZE>(bytes.size()), append, &html, MD_DIALECT_GITHUB, 0);
-    });
+  if (mode == "cmark-gfm") {
+    cmark_gfm_core_extensions_ensure_registered();
+    const double seconds = best_time(runs, [&] { cmark_gfm_html(blob->view()); });
     std::cout << seconds << "\n";
     return 0;
   }
@@ -66,7 +75,8 @@ int main(int argc, char** argv) {
   const auto home = std::filesystem::temp_directory_path() / "pelio-text-tool";
   shell::CoreContext context(shell::AppPaths{home, home, home / "books", home / "print"});
   shell::CommandRegistry registry;
-  text::register_text_commands(registry, context);
+  shell::GrantedPaths granted_paths;
+  text::register_text_commands(registry, context, granted_paths);
   const shell::Json args = {{"blobId", context.blobs.add(blob)}};
   try {
     shell::Json reply;
