@@ -2,7 +2,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { zipArchive } from './fixture-files';
+import { solidPng, zipArchive } from './fixture-files';
 import { PelioDriver, toastText } from './harness';
 
 const driver = new PelioDriver();
@@ -142,6 +142,12 @@ The condition=3 reading stays exactly as written.
 | North | Beans |
 
 - [x] sow the beans
+
+![The north bed](figure.png) ![](../outside.png)
+
+## Harvest
+
+Back to [the notes](#garden-notes).
 
 [a markdown javascript link](javascript:window.__pwned='md-link')
 ${HOSTILE_HTML}
@@ -349,7 +355,9 @@ describe('text documents', () => {
     });
   });
 
-  it('shows a hostile Markdown file rendered in its column, and runs none of it', async () => {
+  it('shows a hostile Markdown file rendered in its column, with its headings as contents and its picture, and runs none of it', async () => {
+    writeFileSync(join(files, 'figure.png'), solidPng(40, 30, [30, 120, 60]));
+    writeFileSync(join(files, '..', 'outside.png'), solidPng(40, 30, [200, 0, 0]));
     await openFile('garden-notes.md', MARKDOWN, async (browser) => {
       const startUrl = await browser.getUrl();
       await waitShown(browser, '.document-column.markdown-body h1');
@@ -358,7 +366,19 @@ describe('text documents', () => {
       expect(await text(browser, '#txt-viewer .markdown-body h1')).toBe('Garden Notes');
       expect(await text(browser, '#txt-viewer .markdown-body td')).toBe('North');
       expect(await text(browser, '#txt-viewer')).toContain('The condition=3 reading stays exactly as written.');
-      expect(await text(browser, '#toc-list')).toBe(TOC_PLACEHOLDER);
+      expect(await tocEntries(browser)).toEqual([
+        ['Garden Notes', '1'],
+        ['Harvest', '1'],
+      ]);
+      // The picture beside the file is loaded through the host; the one outside its folder is not.
+      await browser.waitUntil(() =>
+        browser.execute(() => (document.querySelector<HTMLImageElement>('#txt-viewer img[alt="The north bed"]')?.naturalWidth ?? 0) === 40),
+      );
+      expect(await text(browser, '#txt-viewer .doc-local-image')).toBe('[outside.png]');
+      const scrollTop = () => browser.execute(() => document.getElementById('txt-viewer')!.scrollTop + document.getElementById('canvas-area')!.scrollTop);
+      const before = await scrollTop();
+      await (await browser.$$('#toc-list .toc-item'))[1]!.click();
+      await browser.waitUntil(async () => (await scrollTop()) !== before);
       await expectNothingRan(browser, startUrl);
     });
   });

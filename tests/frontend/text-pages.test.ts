@@ -164,6 +164,20 @@ describe('buildTxtTOC', () => {
     items[1]!.click();
     expect(state.currentPage).toBe(3);
   });
+
+  it('brings the element an entry names into view, in the page shown', () => {
+    viewer().innerHTML = '<article><h1 id="doc-intro">Intro</h1><h2 id="doc-use">Use</h2></article>';
+    const scrolledTo: string[] = [];
+    Element.prototype.scrollIntoView = function (this: Element) {
+      scrolledTo.push(this.id);
+    };
+    buildTxtTOC([
+      { label: 'Intro', page: 1, id: 'doc-intro' },
+      { label: 'Use', page: 1, id: 'doc-use' },
+    ]);
+    document.querySelectorAll<HTMLButtonElement>('#toc-list .toc-item')[1]!.click();
+    expect(scrolledTo).toEqual(['doc-use']);
+  });
 });
 
 describe('links to a place in the document', () => {

@@ -14,10 +14,14 @@ export interface CoreChapter {
   text?: string;
 }
 
-/** One entry of the contents list; `page` may exceed the page count and is clamped on use. */
+/**
+ * One entry of the contents list; `page` may exceed the page count and is
+ * clamped on use. `id` names the element the entry leads to in its page.
+ */
 export interface TocEntry {
   label: string;
   page: number;
+  id?: string;
 }
 
 /** `text_layout`: title, chapters, 600-word pages and the contents list of a plain text. */
@@ -51,10 +55,12 @@ export interface HtmlBookResult {
   text: string;
 }
 
-/** `markdown_render`: sanitised HTML and its text content. */
+/** `markdown_render`: sanitised HTML, its text content, and its headings as chapters and contents. */
 export interface MarkdownResult {
   html: string;
   text: string;
+  chapters: CoreChapter[];
+  toc: TocEntry[];
 }
 
 /** Chapter entries for `chapterTexts`; Word chapters carry no position. */

@@ -5,9 +5,10 @@ import type { LoadRequest } from '../loaders';
 import { showPagePosition, updateProgress } from '../navigation';
 import { setBookTitle, showReaderMode } from '../reader-view';
 import { state } from '../../shared/state';
-import type { HtmlBookResult, MarkdownResult } from './core-results';
+import { chapterEntries, type HtmlBookResult, type MarkdownResult } from './core-results';
 import { showDocumentColumn } from './document-column';
 import { reportLoadFailure } from './load-failure';
+import { buildTxtTOC } from './text-toc';
 
 export const HTML_ERROR_PREFIX = 'HTML error: ';
 export const MARKDOWN_ERROR_PREFIX = 'Markdown error: ';
@@ -27,14 +28,21 @@ export async function loadHTMLBook({ bytes, isCurrent }: LoadRequest): Promise<v
   }
 }
 
-/** Opens a Markdown document rendered by core (GitHub dialect), in a `markdown-body` column. */
-export async function loadMarkdown({ bytes, isCurrent }: LoadRequest): Promise<void> {
+/**
+ * Opens a Markdown document rendered by core (GitHub dialect), in a
+ * `markdown-body` column; its headings are its chapters and contents. A file
+ * opened from a path shows the pictures beside it.
+ */
+export async function loadMarkdown({ file, bytes, isCurrent }: LoadRequest): Promise<void> {
   try {
     showLoading('Reading Markdown…', 10);
     showReaderMode('txt');
-    const rendered = await invoke<MarkdownResult>('markdown_render', { blobId: bytes.blobId });
+    const args = file._shellPath ? { blobId: bytes.blobId, path: file._shellPath } : { blobId: bytes.blobId };
+    const rendered = await invoke<MarkdownResult>('markdown_render', args);
     if (!isCurrent()) return;
     showDocumentColumn(rendered.html, 'markdown-body');
+    state.chapterTexts = chapterEntries(rendered.chapters, rendered.text, true);
+    buildTxtTOC(rendered.toc);
     await finishSinglePage(rendered.text, isCurrent);
   } catch (error) {
     reportLoadFailure(error, isCurrent, MARKDOWN_ERROR_PREFIX, { showDropZone: true });

@@ -4,7 +4,8 @@ import { renderTxtPage } from './text-pages';
 
 /**
  * Fills the contents list: one entry per chapter (or per evenly spaced page)
- * with its page at the right; choosing it shows that page, clamped to the last.
+ * with its page at the right; choosing it shows that page, clamped to the last,
+ * and brings the entry's element into view when it names one.
  */
 export function buildTxtTOC(entries: TocEntry[]): void {
   const list = byId('toc-list');
@@ -15,8 +16,18 @@ export function buildTxtTOC(entries: TocEntry[]): void {
       const label = element('span', 'toc-label', entry.label);
       label.title = entry.label;
       item.append(label, element('span', 'toc-page', String(entry.page)));
-      item.addEventListener('click', () => renderTxtPage(entry.page));
+      item.addEventListener('click', () => showEntry(entry));
       return item;
     }),
   );
+}
+
+function showEntry(entry: TocEntry): void {
+  const viewer = byId('txt-viewer');
+  const target = entry.id === undefined ? null : document.getElementById(entry.id);
+  if (target && viewer.contains(target)) {
+    target.scrollIntoView({ block: 'start' });
+    return;
+  }
+  renderTxtPage(entry.page);
 }
