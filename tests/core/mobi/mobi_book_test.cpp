@@ -74,7 +74,12 @@ TEST(MobiBook, EncryptedBooksAreRefused) {
     EXPECT_EQ(refusal(encrypted), "this book is DRM-protected") << scheme;
     // A Mobipocket book without a MOBI header after its PalmDOC header.
     std::string short_header = testing::record0(encrypted).substr(0, 16);
-    EXPECT_THROW(load_mobi(testing::palm_database({short_header, palmdoc_literal("secret")})), MobiError) << scheme;
+    try {
+      load_mobi(testing::palm_database({short_header, palmdoc_literal("secret")}));
+      ADD_FAILURE() << "an encrypted book without a MOBI header opened";
+    } catch (const MobiError& error) {
+      EXPECT_STREQ(error.what(), "this book is DRM-protected") << scheme;
+    }
   }
   EXPECT_EQ(refusal(book_of({palmdoc_literal("  \n ")})), "Could not extract text from MOBI file");
 
