@@ -75,7 +75,8 @@ void ZipArchive::index_entries() {
     if (raw_name.ends_with('/')) continue;  // folder
     const auto name = normalize_entry_path(raw_name);
     if (!name || name->empty()) continue;  // escapes the root: never reachable
-    total += stat.size;
+    // An entry past the size limit is never read, so it costs nothing.
+    if (stat.size <= limits_.max_entry_size) total += stat.size;
     if (total > limits_.max_total_size) {
       throw ArchiveError("Archive too large when unpacked: over " + describe_bytes(limits_.max_total_size));
     }

@@ -16,6 +16,15 @@ std::shared_ptr<const OpenComic> require_comic(const OpenComics& comics, const J
   return comic;
 }
 
+// The numbers (1-based) of the pages too large to show, so the page can
+// say so instead of failing to load them.
+Json too_large_pages(const OpenComic& comic) {
+  Json numbers = Json::array();
+  for (size_t i = 0; i < comic.pages.size(); ++i)
+    if (comic.archive->too_large(comic.pages[i])) numbers.push_back(i + 1);
+  return numbers;
+}
+
 }  // namespace
 
 void register_comic_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
@@ -26,9 +35,9 @@ void register_comic_commands(shell::CommandRegistry& registry, shell::CoreContex
     auto comic = std::make_shared<OpenComic>();
     comic->archive = open_comic_archive(blobs.get(shell::require_string(args, "blobId")));
     comic->pages = page_order(comic->archive->names());
-    Json pages = comic->pages;
-    if (comic->pages.empty()) return Json{{"comicId", nullptr}, {"pages", std::move(pages)}};
-    return Json{{"comicId", comics->add(std::move(comic))}, {"pages", std::move(pages)}};
+    Json answer{{"kind", comic->archive->kind()}, {"pages", comic->pages}, {"tooLarge", too_large_pages(*comic)}};
+    answer["comicId"] = comic->pages.empty() ? Json(nullptr) : Json(comics->add(std::move(comic)));
+    return answer;
   });
 
   registry.add("comic_cover", [comics](const Json& args) {

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "archive/archive_path.hpp"
+#include "comic/utf8_locale.hpp"
+#include "util/ascii.hpp"
 
 namespace pelio::comic {
 namespace {
@@ -21,12 +23,23 @@ std::string error_text(struct archive* handle) {
   return text != nullptr ? text : "unknown error";
 }
 
+// A failure to read an entry's header: archives of a kind libarchive
+// cannot read are told apart from damaged ones.
+archive::ArchiveError header_failure(struct archive* handle) {
+  const std::string text = error_text(handle);
+  const std::string lower = util::ascii_lower(text);
+  if (lower.find("solid") != std::string::npos) return archive::ArchiveError("this kind of RAR archive is not supported");
+  if (lower.find("encrypt") != std::string::npos) return archive::ArchiveError("the archive is password-protected");
+  return archive::ArchiveError("damaged archive: " + text);
+}
+
 ArchivePtr open_reader(const shell::Blob& bytes) {
   ArchivePtr handle(archive_read_new());
   if (!handle) throw archive::ArchiveError("out of memory");
   archive_read_support_format_rar(handle.get());
   archive_read_support_format_rar5(handle.get());
   archive_read_support_format_7zip(handle.get());
+  archive_read_support_format_tar(handle.get());
   archive_read_support_filter_all(handle.get());
   const auto view = bytes.view();
   if (archive_read_open_memory(handle.get(), view.data(), view.size()) != ARCHIVE_OK)
@@ -39,10 +52,10 @@ ArchivePtr open_reader(const shell::Blob& bytes) {
 std::optional<std::string> next_entry(struct archive* handle, struct archive_entry*& entry) {
   const int status = archive_read_next_header(handle, &entry);
   if (status == ARCHIVE_EOF) return std::nullopt;
-  if (status < ARCHIVE_WARN) throw archive::ArchiveError("damaged archive: " + error_text(handle));
+  if (status < ARCHIVE_WARN) throw header_failure(handle);
   if (archive_entry_filetype(entry) != AE_IFREG) return std::string();
-  const char* raw = archive_entry_pathname(entry);
-  if (raw == nullptr) raw = archive_entry_pathname_utf8(entry);
+  const char* raw = archive_entry_pathname_utf8(entry);
+  if (raw == nullptr) raw = archive_entry_pathname(entry);
   if (raw == nullptr) return std::string();
   return archive::normalize_entry_path(raw).value_or(std::string());
 }
@@ -51,6 +64,7 @@ std::optional<std::string> next_entry(struct archive* handle, struct archive_ent
 
 LibarchiveReader::LibarchiveReader(shell::BlobPtr bytes, archive::ArchiveLimits limits)
     : bytes_(std::move(bytes)), limits_(limits) {
+  const ScopedUtf8Locale utf8;
   const ArchivePtr handle = open_reader(*bytes_);
   struct archive_entry* entry = nullptr;
   uint64_t total = 0;
@@ -59,14 +73,19 @@ LibarchiveReader::LibarchiveReader(shell::BlobPtr bytes, archive::ArchiveLimits 
     if (++count > limits_.max_entries) throw archive::ArchiveError("the archive holds more than " + std::to_string(limits_.max_entries) + " entries");
     if (name->empty()) continue;
     const uint64_t size = archive_entry_size_is_set(entry) ? uint64_t(archive_entry_size(entry)) : 0;
-    if (size > limits_.max_entry_size) continue;  // refused when read; other pages stay readable
+    names_.push_back(*name);
+    if (size > limits_.max_entry_size) {
+      too_large_.insert(*name);  // listed, refused when read; other pages stay readable
+      continue;
+    }
     total += size;
     if (total > limits_.max_total_size) throw archive::ArchiveError("the archive is too large once unpacked");
-    names_.push_back(*name);
   }
 }
 
 std::string LibarchiveReader::read(const std::string& name) const {
+  if (too_large(name)) throw archive::ArchiveError("an entry is too large");
+  const ScopedUtf8Locale utf8;
   const ArchivePtr handle = open_reader(*bytes_);
   struct archive_entry* entry = nullptr;
   while (const auto found = next_entry(handle.get(), entry)) {

@@ -1,7 +1,7 @@
 #include "mobi/mobi_book.hpp"
 
 #include "mobi/book_text.hpp"
-#include "mobi/kf8_text.hpp"
+#include "mobi/libmobi_text.hpp"
 #include "mobi/mobi_header.hpp"
 #include "mobi/palm_database.hpp"
 #include "mobi/palmdoc.hpp"
@@ -19,11 +19,12 @@ constexpr uint32_t kExthUpdatedTitle = 503;
 constexpr uint32_t kKf8Version = 8;
 constexpr size_t kDefaultTextRecordSize = 4096;
 
-void refuse_unreadable(const MobiHeader& header) {
-  // Plain PalmDOC books keep their reading position where MOBI keeps the encryption type.
-  if (header.has_mobi_header && header.encryption != 0) throw MobiError("this book is DRM-protected");
-  if (header.compression == kHuffCdicCompression)
-    throw MobiError("this book uses a compression this reader does not support");
+// Mobipocket books keep their encryption type in record 0 (1: the old
+// scheme, 2: the current one), with or without a MOBI header after it;
+// plain PalmDOC books keep their reading position there.
+void refuse_encrypted(const PalmDatabase& db, const MobiHeader& header) {
+  const bool mobipocket = header.has_mobi_header || db.type_and_creator() == "BOOKMOBI";
+  if (mobipocket && header.encryption != 0) throw MobiError("this book is DRM-protected");
 }
 
 void refuse_past(size_t size, size_t max_text_bytes) {
@@ -33,7 +34,13 @@ void refuse_past(size_t size, size_t max_text_bytes) {
   throw MobiError("this book's text is larger than " + limit + " once decompressed");
 }
 
-std::string raw_text(const PalmDatabase& db, const MobiHeader& header, size_t max_text_bytes) {
+std::string raw_text(std::string_view bytes, const PalmDatabase& db, const MobiHeader& header,
+                     size_t max_text_bytes) {
+  if (header.compression == kHuffCdicCompression) {
+    std::optional<std::string> text = huffcdic_text(bytes, max_text_bytes);
+    if (!text) refuse_past(max_text_bytes + 1, max_text_bytes);
+    return std::move(*text);
+  }
   std::string raw;
   const size_t last = std::min<size_t>(header.text_record_count, db.record_count() - 1);
   const size_t record_size = header.text_record_size != 0 ? header.text_record_size : kDefaultTextRecordSize;
@@ -96,6 +103,7 @@ std::string_view text_path_name(TextPath path) {
   switch (path) {
     case TextPath::PalmDoc: return "palmdoc";
     case TextPath::Uncompressed: return "uncompressed";
+    case TextPath::HuffCdic: return "huffcdic";
     case TextPath::Kf8: return "kf8";
   }
   return {};
@@ -104,7 +112,7 @@ std::string_view text_path_name(TextPath path) {
 MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes) {
   const PalmDatabase db(bytes);
   const MobiHeader header = parse_mobi_header(db.record(0));
-  refuse_unreadable(header);
+  refuse_encrypted(db, header);
 
   MobiBook book;
   std::string text;
@@ -114,8 +122,10 @@ MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes) {
     refuse_past(markup.size(), max_text_bytes);
     text = markup_text(decode_book_text(markup, header.encoding));
   } else {
-    book.path = header.compression == kPalmDocCompression ? TextPath::PalmDoc : TextPath::Uncompressed;
-    text = decode_book_text(raw_text(db, header, max_text_bytes), header.encoding);
+    book.path = header.compression == kPalmDocCompression   ? TextPath::PalmDoc
+                : header.compression == kHuffCdicCompression ? TextPath::HuffCdic
+                                                             : TextPath::Uncompressed;
+    text = decode_book_text(raw_text(bytes, db, header, max_text_bytes), header.encoding);
     if (looks_like_html(text)) text = markup_text(text);
   }
   if (text::is_blank(text)) throw MobiError("Could not extract text from MOBI file");

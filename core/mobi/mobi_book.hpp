@@ -6,7 +6,7 @@
 namespace pelio::mobi {
 
 // How a book's text was read.
-enum class TextPath { PalmDoc, Uncompressed, Kf8 };
+enum class TextPath { PalmDoc, Uncompressed, HuffCdic, Kf8 };
 std::string_view text_path_name(TextPath path);
 
 // A MOBI / AZW / AZW3 book reduced to what the reader shows.
@@ -23,10 +23,10 @@ struct MobiBook {
 inline constexpr size_t kMaxBookTextBytes = size_t(256) << 20;
 
 // Reads a book from its bytes. Throws MobiError for a damaged file, an
-// encrypted one ("this book is DRM-protected"), one compressed in a way
-// not supported, one without text, or one whose text passes
-// `max_text_bytes`. KF8 books (AZW3) are rebuilt through
-// libmobi; everything else is read here.
+// encrypted one ("this book is DRM-protected"), one without text, or one
+// whose text passes `max_text_bytes`. KF8 books (AZW3) are rebuilt and
+// HUFF/CDIC text is decompressed through libmobi; everything else is read
+// here.
 MobiBook load_mobi(std::string_view bytes, size_t max_text_bytes = kMaxBookTextBytes);
 
 }  // namespace pelio::mobi

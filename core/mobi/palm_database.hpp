@@ -32,6 +32,9 @@ class PalmDatabase {
   std::string_view record(size_t index) const;
   // The database name stored in the first 32 bytes (up to its first NUL).
   std::string name() const;
+  // The database type and creator, eight bytes: "BOOKMOBI" for Mobipocket
+  // books, "TEXtREAd" for plain PalmDOC.
+  std::string_view type_and_creator() const { return bytes_.substr(60, 8); }
 
  private:
   std::string_view bytes_;

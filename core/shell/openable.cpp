@@ -11,8 +11,9 @@
 namespace pelio::shell {
 namespace {
 
-constexpr std::array<std::string_view, 17> kOpenableTypes = {
-    "pdf", "epub", "txt", "md", "doc", "docx", "mobi", "azw", "azw3", "fb2", "cbz", "cbr", "cb7", "html", "htm", "pel", "pelio"};
+constexpr std::array<std::string_view, 18> kOpenableTypes = {
+    "pdf", "epub", "txt", "md",  "doc", "docx", "mobi", "azw", "azw3",
+    "fb2", "cbz",  "cbr", "cb7", "cbt", "html", "htm",  "pel", "pelio"};
 
 }  // namespace
 

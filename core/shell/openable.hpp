@@ -6,7 +6,7 @@ namespace pelio::shell {
 
 // True when the path, lower-cased, ends with "." and one of the document
 // types the reader opens (pdf, epub, txt, md, doc, docx, mobi, azw, azw3,
-// fb2, cbz, cbr, cb7, html, htm, pel, pelio).
+// fb2, cbz, cbr, cb7, cbt, html, htm, pel, pelio).
 bool looks_openable(std::string_view path);
 
 // Decodes %XX escapes; malformed escapes stay as written. Invalid UTF-8 in

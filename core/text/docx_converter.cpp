@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "text/docx_math.hpp"
 #include "text/docx_styles.hpp"
+#include "text/docx_symbols.hpp"
 #include "text/html_escape.hpp"
 #include "text/ooxml.hpp"
 #include "util/work_deadline.hpp"
@@ -100,10 +102,17 @@ struct OpenList {
   std::string num_id;
 };
 
+// A drop cap (a framed first letter) waiting to join the paragraph it begins.
+struct DropCap {
+  std::string html;
+  std::string text;
+};
+
 // Block content of one container (the body, a table cell, a note, a text box).
 struct BlockContainer {
   std::string& html;
   std::vector<OpenList> lists{};  // innermost last
+  std::optional<DropCap> drop_cap{};
 };
 
 class NestingGuard {
@@ -144,7 +153,7 @@ class DocxConverter {
     content.html.reserve(package_.document_xml().size() / 4);
     BlockContainer container{content.html};
     write_blocks(body, container);
-    close_lists(container);
+    finish_container(container);
     write_notes(content.html);
     content.text = std::move(text_);
     return content;
@@ -160,6 +169,7 @@ class DocxConverter {
       if (name == "p") {
         write_paragraph(node, c);
       } else if (name == "tbl") {
+        write_lone_drop_cap(c);
         close_lists(c);
         write_table(node, c.html);
       } else if (name == "sdt") {
@@ -169,6 +179,7 @@ class DocxConverter {
       } else if (name == "AlternateContent") {
         write_blocks(alternate_branch(node), c);
       } else if (name == "oMathPara" || name == "oMath") {
+        write_lone_drop_cap(c);
         write_math_block(node, c);
       } else if (name == "bookmarkStart") {
         // Between blocks: the anchor goes with the next paragraph shown.
@@ -183,17 +194,65 @@ class DocxConverter {
     content.html = content.anchors = std::exchange(pending_bookmarks_, {});
     write_inline(paragraph, content);
     close_format(content);
-    if (!content.visible) pending_bookmarks_ = std::move(content.anchors);  // kept for the next paragraph shown
-    text_ += content.text;
-    text_ += "\n\n";
-    count_output(content.html.size() + content.text.size());
-    if (content.visible) write_paragraph_html(properties, content.html, c);
-    for (const pugi::xml_node& box : content.text_boxes) write_blocks(box, c);
+    if (content.visible && is_drop_cap(properties)) {
+      // Word draws the letter in a frame beside the paragraph that follows.
+      write_lone_drop_cap(c);
+      c.drop_cap = DropCap{std::move(content.html), std::move(content.text)};
+    } else {
+      if (!content.visible) pending_bookmarks_ = std::move(content.anchors);  // kept for the next paragraph shown
+      if (content.visible && c.drop_cap) {
+        content.html.insert(0, c.drop_cap->html);
+        content.text.insert(0, c.drop_cap->text);
+        c.drop_cap.reset();
+      }
+      text_ += content.text;
+      text_ += "\n\n";
+      count_output(content.html.size() + content.text.size());
+      if (content.visible) write_paragraph_html(properties, content.html, c);
+    }
+    write_text_boxes(content.text_boxes, c);
+  }
+
+  // Text boxes follow the paragraph that anchors them, in its list; a drop
+  // cap waiting for its paragraph stays out of them.
+  void write_text_boxes(const std::vector<pugi::xml_node>& boxes, BlockContainer& c) {
+    if (boxes.empty()) return;
+    std::optional<DropCap> waiting = std::exchange(c.drop_cap, std::nullopt);
+    for (const pugi::xml_node& box : boxes) write_blocks(box, c);
+    write_lone_drop_cap(c);
+    c.drop_cap = std::move(waiting);
+  }
+
+  void finish_container(BlockContainer& c) {
+    write_lone_drop_cap(c);
+    close_lists(c);
+  }
+
+  static bool is_drop_cap(const pugi::xml_node& properties) {
+    const std::string_view drop_cap = attribute(child(properties, "framePr"), "dropCap");
+    return !drop_cap.empty() && drop_cap != "none";
+  }
+
+  // A drop cap with no paragraph after it in its container stands alone.
+  void write_lone_drop_cap(BlockContainer& c) {
+    if (!c.drop_cap) return;
+    const DropCap drop_cap = std::move(*c.drop_cap);
+    c.drop_cap.reset();
+    text_ += drop_cap.text + "\n\n";
+    count_output(drop_cap.html.size() + drop_cap.text.size());
+    close_lists(c);
+    c.html += "<p>" + drop_cap.html + "</p>";
+  }
+
+  // A paragraph's own outline level wins over its style's heading level.
+  int heading_level(const pugi::xml_node& properties, std::string_view style) const {
+    if (const auto own = DocxStyles::outline_heading_level(child_value(properties, "outlineLvl"))) return *own;
+    return styles_.heading_level(style);
   }
 
   void write_paragraph_html(const pugi::xml_node& properties, const std::string& html, BlockContainer& c) {
     const std::string_view style = child_value(properties, "pStyle");
-    const int level = styles_.heading_level(style);
+    const int level = heading_level(properties, style);
     if (level > 0) {
       close_lists(c);
       const std::string tag = "h" + std::to_string(level);
@@ -318,7 +377,7 @@ class DocxConverter {
         }
         BlockContainer container{cell.html};
         write_blocks(cell_node, container);
-        close_lists(container);
+        finish_container(container);
         rows.back().push_back(std::move(cell));
         column += rows.back().back().colspan;
       }
@@ -347,7 +406,8 @@ class DocxConverter {
     for (const pugi::xml_node& node : parent.children()) {
       const std::string_view name = local_name(node);
       if (name == "r") {
-        write_run_content(node, run_format(child(node, "rPr")), in);
+        const RunFormat format = run_format(child(node, "rPr"));
+        if (!format.hidden) write_run_content(node, format, in);
       } else if (name == "hyperlink") {
         write_hyperlink(node, in);
       } else if (name == "ins" || name == "smartTag" || name == "customXml" || name == "fldSimple" ||
@@ -395,6 +455,7 @@ class DocxConverter {
     apply(format.underline, "u");
     apply(format.strike, "strike");
     if (ooxml::toggle_on(properties, "dstrike")) format.strike = true;
+    apply(format.hidden, "vanish");
     if (const pugi::xml_node vertical = child(properties, "vertAlign")) {
       format.superscript = attribute(vertical, "val") == "superscript";
       format.subscript = attribute(vertical, "val") == "subscript";
@@ -412,6 +473,8 @@ class DocxConverter {
         put_text(in, format, "\t");
       } else if (name == "noBreakHyphen") {
         put_text(in, format, "\u2011");
+      } else if (name == "sym") {
+        put_text(in, format, docx_symbol_text(attribute(node, "font"), attribute(node, "char")));
       } else if (name == "br" || name == "cr") {
         const std::string_view type = attribute(node, "type");
         if (type == "page" || type == "column") continue;
@@ -562,7 +625,7 @@ class DocxConverter {
       std::string content;
       BlockContainer container{content};
       write_blocks(note.note, container);
-      close_lists(container);
+      finish_container(container);
       const std::string number = std::to_string(note.number);
       const std::string back = "<a href=\"#fnref-" + number + "\" class=\"footnote-back\">\u21A9</a>";
       if (content.ends_with("</p>")) {

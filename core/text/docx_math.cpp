@@ -52,6 +52,10 @@ class MathWriter {
       if (const pugi::xml_node sup = child(node, "sup")) script('^', sup, depth);
       out_ += ' ';
       append(child(node, "e"), depth + 1);
+    } else if (name == "m") {
+      matrix(node, depth);
+    } else if (name == "eqArr") {
+      separated(node, "e", "; ", depth);
     } else if (name.ends_with("Pr")) {
       // properties carry no text
     } else {
@@ -80,15 +84,30 @@ class MathWriter {
 
   void delimiter(const pugi::xml_node& node, int depth) {
     out_ += property(node, "dPr", "begChr", "(");
-    const std::string separator = property(node, "dPr", "sepChr", "|");
+    separated(node, "e", property(node, "dPr", "sepChr", "|"), depth);
+    out_ += property(node, "dPr", "endChr", ")");
+  }
+
+  // Cells apart by a space, rows by a semicolon: (1 0; 0 1).
+  void matrix(const pugi::xml_node& node, int depth) {
+    bool first = true;
+    for (const pugi::xml_node& row : node.children()) {
+      if (local_name(row) != "mr") continue;
+      if (!first) out_ += "; ";
+      first = false;
+      separated(row, "e", " ", depth + 1);
+    }
+  }
+
+  // The children named `name`, with `separator` between them.
+  void separated(const pugi::xml_node& node, std::string_view name, std::string_view separator, int depth) {
     bool first = true;
     for (const pugi::xml_node& c : node.children()) {
-      if (local_name(c) != "e") continue;
+      if (local_name(c) != name) continue;
       if (!first) out_ += separator;
       first = false;
       append(c, depth + 1);
     }
-    out_ += property(node, "dPr", "endChr", ")");
   }
 
   // m:<properties>/m:<name> m:val, `fallback` when absent.

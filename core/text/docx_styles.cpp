@@ -50,11 +50,9 @@ DocxStyles::DocxStyles(std::string_view styles_xml) {
     Style style;
     style.own_heading_level = heading_level_of_name(ooxml::child_value(node, "name"));
     if (style.own_heading_level == 0) style.own_heading_level = heading_level_of_name(ooxml::attribute(node, "styleId"));
-    if (style.own_heading_level == 0) {
-      const std::string_view outline = ooxml::child_value(ooxml::child(node, "pPr"), "outlineLvl");
-      const int level = to_int(outline, 9);
-      if (level >= 0 && level <= 5) style.own_heading_level = level + 1;
-    }
+    if (style.own_heading_level == 0)
+      style.own_heading_level =
+          outline_heading_level(ooxml::child_value(ooxml::child(node, "pPr"), "outlineLvl")).value_or(0);
     style.based_on = ooxml::child_value(node, "basedOn");
     style.name = util::ascii_lower(ooxml::child_value(node, "name"));
     const pugi::xml_node style_numbering = ooxml::child(ooxml::child(node, "pPr"), "numPr");
@@ -66,7 +64,7 @@ DocxStyles::DocxStyles(std::string_view styles_xml) {
     style.format = {ooxml::toggle_on(run, "b"), ooxml::toggle_on(run, "i"), ooxml::toggle_on(run, "u"),
                     ooxml::toggle_on(run, "strike") || ooxml::toggle_on(run, "dstrike"),
                     ooxml::child_value(run, "vertAlign") == "superscript",
-                    ooxml::child_value(run, "vertAlign") == "subscript"};
+                    ooxml::child_value(run, "vertAlign") == "subscript", ooxml::toggle_on(run, "vanish")};
     styles_[std::string(ooxml::attribute(node, "styleId"))] = std::move(style);
   }
 }
@@ -80,6 +78,13 @@ int DocxStyles::heading_level(std::string_view style_id) const {
     style_id = it->second.based_on;
   }
   return 0;
+}
+
+std::optional<int> DocxStyles::outline_heading_level(std::string_view outline_level) {
+  if (outline_level.empty()) return std::nullopt;
+  const int level = to_int(outline_level, -1);
+  if (level < 0 || level > 9) return std::nullopt;
+  return level <= 5 ? level + 1 : 0;
 }
 
 std::optional<StyleNumbering> DocxStyles::numbering(std::string_view style_id) const {

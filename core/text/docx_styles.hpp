@@ -8,6 +8,7 @@ namespace pelio::text {
 
 struct RunFormat {
   bool bold = false, italic = false, underline = false, strike = false, superscript = false, subscript = false;
+  bool hidden = false;  // w:vanish: the run is not shown
   bool operator==(const RunFormat&) const = default;
 };
 
@@ -25,6 +26,9 @@ class DocxStyles {
   // 1..6 for heading styles ("heading N", "Title", or an outline level,
   // also through the styles a style is based on); 0 otherwise.
   int heading_level(std::string_view style_id) const;
+  // 1..6 for an outline level (w:outlineLvl 0..5), 0 for body text (9) and
+  // the levels HTML has no heading for; nullopt when the value is not a level.
+  static std::optional<int> outline_heading_level(std::string_view outline_level);
   // Formatting a character style applies to its runs.
   RunFormat character_format(std::string_view style_id) const;
   // The list a paragraph style puts its paragraphs in (its w:numPr, also

@@ -4,7 +4,7 @@ import type { DocumentFile } from './document-file';
 import type { LibraryRecord } from './library';
 
 export const BOOK_EXTENSIONS = [
-  'pdf', 'epub', 'txt', 'doc', 'docx', 'mobi', 'azw', 'azw3', 'fb2', 'cbz', 'cbr', 'cb7', 'html', 'htm', 'md', 'pel', 'pelio',
+  'pdf', 'epub', 'txt', 'doc', 'docx', 'mobi', 'azw', 'azw3', 'fb2', 'cbz', 'cbr', 'cb7', 'cbt', 'html', 'htm', 'md', 'pel', 'pelio',
 ];
 
 /** Choosing files through the desktop's dialog. */

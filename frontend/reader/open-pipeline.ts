@@ -66,6 +66,7 @@ export function resetReader(keep: HandOver = {}): void {
   state.bookTitle = '';
   state.chapterTexts = [];
   state._cbzFiles = null;
+  state._cbzTooLarge = [];
   state._cbzZip = null;
   state._cbzCoverDataUrl = null;
   state._bookCoverDataUrl = null;

@@ -13,6 +13,7 @@ const TYPES_BY_EXTENSION: Record<string, FileType> = {
   cbz: 'cbz',
   cbr: 'cbz',
   cb7: 'cbz',
+  cbt: 'cbz',
   html: 'html',
   htm: 'html',
   md: 'md',

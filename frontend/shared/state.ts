@@ -68,6 +68,8 @@ export interface ReaderState extends HandOver {
   _docxHtml: string | null;
   /** Comic pages (archive entry names) in reading order. */
   _cbzFiles: string[] | null;
+  /** Numbers of the comic pages too large to show. */
+  _cbzTooLarge: number[];
   /** The open comic archive, by its id in core. */
   _cbzZip: string | null;
   _cbzCoverDataUrl: string | null;
@@ -123,6 +125,7 @@ export function createReaderState(): ReaderState {
     txtCurrentPage: 1,
     _docxHtml: null,
     _cbzFiles: null,
+    _cbzTooLarge: [],
     _cbzZip: null,
     _cbzCoverDataUrl: null,
     _bookCoverDataUrl: null,

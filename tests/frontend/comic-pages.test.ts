@@ -34,6 +34,7 @@ beforeEach(() => {
     totalPages: 4,
     _cbzFiles: ['1.png', '2.png', '10.png', '11.png'],
     _cbzZip: 'comic7',
+    _cbzTooLarge: [],
     _libId: null,
   });
 });
@@ -70,6 +71,21 @@ describe('comic pages', () => {
     await renderCBZPage(2);
     expect(shownPage()).toBe('pelio://app/comic/comic7/2');
     expect(document.getElementById('loading-overlay')!.classList.contains('visible')).toBe(false);
+  });
+
+  it('says a page is too large to show instead of fetching it', async () => {
+    state._cbzTooLarge = [3];
+    void renderCBZPage(1);
+    await finish(1);
+    await renderCBZPage(3);
+    expect(state.currentPage).toBe(3);
+    expect(decodes.has('pelio://app/comic/comic7/3')).toBe(false);
+    expect(shownPage()).toBeNull();
+    expect(document.querySelector('#txt-viewer')!.textContent).toBe('page 3 is too large to show');
+    expect(document.getElementById('toast')!.textContent).toBe('page 3 is too large to show');
+    // The page fetched ahead of the message does not replace it.
+    await finish(2);
+    expect(shownPage()).toBeNull();
   });
 
   it('ignores pages outside the book and a book without an archive', async () => {

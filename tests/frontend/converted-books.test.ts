@@ -60,10 +60,10 @@ describe('books converted in core', () => {
     expect(state.fullText).toBe(text);
   });
 
-  it('a comic archive without pictures says so', async () => {
-    hostAnswering({ comic_open: () => ({ comicId: null, pages: [] }) });
+  it.each(['CBZ', 'CB7', 'CBR', 'CBT'])('a %s archive without pictures says so, by the kind its bytes make', async (kind) => {
+    hostAnswering({ comic_open: () => ({ comicId: null, kind, pages: [], tooLarge: [] }) });
     await loadCBZ(request());
-    expect(toast()).toBe('No images found in CBZ');
+    expect(toast()).toBe(`No images found in ${kind}`);
     expect(dropZoneShown()).toBe(true);
   });
 });

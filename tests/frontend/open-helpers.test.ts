@@ -34,6 +34,7 @@ describe('getFileType', () => {
     ['kindle.azw3', 'mobi'],
     ['scans.CBR', 'cbz'],
     ['scans.cb7', 'cbz'],
+    ['scans.cbt', 'cbz'],
     ['page.htm', 'html'],
     ['share.pel', 'pel'],
     ['archive.tar.gz', null],

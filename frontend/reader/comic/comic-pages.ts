@@ -3,7 +3,11 @@ import { invoke } from '../../bridge/invoke';
 /** An open comic as core describes it: its id and its page entries in reading order. */
 export interface OpenedComic {
   comicId: string | null;
+  /** The kind the archive's bytes make: CBZ, CBR, CB7 or CBT. */
+  kind: string;
   pages: string[];
+  /** Numbers (from 1) of the pages too large to show. */
+  tooLarge: number[];
 }
 
 export function openComic(blobId: string): Promise<OpenedComic> {

@@ -10,9 +10,10 @@ import { comicCover, openComic } from './comic-pages';
 import { renderCBZPage } from './render-comic-page';
 
 export const CBZ_ERROR_PREFIX = 'CBZ error: ';
-export const MSG_NO_IMAGES = 'No images found in CBZ';
+/** Names the kind the archive really is (CBZ, CBR, CB7, CBT), whatever its file name says. */
+export const noImagesMessage = (kind: string): string => `No images found in ${kind}`;
 
-/** Opens a comic book (.cbz, .cbr, .cb7): one image a page, no text and no analysis. */
+/** Opens a comic book (.cbz, .cbr, .cb7, .cbt): one image a page, no text and no analysis. */
 export async function loadCBZ({ bytes, isCurrent }: LoadRequest): Promise<void> {
   try {
     showLoading('Reading CBZ…', 10);
@@ -21,7 +22,7 @@ export async function loadCBZ({ bytes, isCurrent }: LoadRequest): Promise<void> 
     if (!comic.comicId || comic.pages.length === 0) {
       hideLoading();
       showDropZone(true);
-      notify(MSG_NO_IMAGES);
+      notify(noImagesMessage(comic.kind));
       return;
     }
     showReaderMode('txt');
@@ -29,6 +30,7 @@ export async function loadCBZ({ bytes, isCurrent }: LoadRequest): Promise<void> 
     state.totalPages = comic.pages.length;
     state.currentPage = 1;
     state._cbzFiles = comic.pages;
+    state._cbzTooLarge = comic.tooLarge;
     state._cbzZip = comic.comicId;
     showPagePosition();
 

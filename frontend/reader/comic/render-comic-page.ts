@@ -1,5 +1,6 @@
 import { byId } from '../../shell/dom';
 import { hideLoading, showLoading } from '../../shell/loading';
+import { notify } from '../../shell/notify';
 import { showPagePosition, updateProgress } from '../navigation';
 import { state } from '../../shared/state';
 import { fetchAhead, takePage } from './comic-pages';
@@ -25,6 +26,7 @@ export async function renderCBZPage(page: number): Promise<void> {
   state.currentPage = page;
   showPagePosition();
   updateProgress();
+  if (state._cbzTooLarge.includes(page)) return showTooLarge(page);
 
   const { image, ready } = takePage(comicId, page);
   if (!ready) showLoading('Loading page…', 50);
@@ -40,12 +42,28 @@ export async function renderCBZPage(page: number): Promise<void> {
   if (page < files.length) fetchAhead(comicId, page + 1);
 }
 
+export const tooLargeMessage = (page: number): string => `page ${page} is too large to show`;
+
+/** A page the archive holds but that is past the size any page may have: said, not fetched. */
+function showTooLarge(page: number): void {
+  hideLoading();
+  const note = document.createElement('p');
+  note.className = 'comic-page-missing';
+  note.textContent = tooLargeMessage(page);
+  showInViewer(note);
+  notify(tooLargeMessage(page));
+}
+
 function showImage(image: HTMLImageElement): void {
   const frame = document.createElement('div');
   frame.className = 'comic-page';
   frame.append(image);
+  showInViewer(frame);
+}
+
+function showInViewer(content: HTMLElement): void {
   const viewer = byId('txt-viewer');
-  viewer.replaceChildren(frame);
+  viewer.replaceChildren(content);
   viewer.scrollTop = 0;
   byId('canvas-area').scrollTop = 0;
 }

@@ -1,6 +1,7 @@
 // Pages of comic archives: which entries count, their order, and the three archive kinds.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include "comic/comic_archive.hpp"
@@ -50,9 +51,10 @@ TEST(ComicArchives, ZipRarAndSevenZipListAndReadAlike) {
     const char* name;
     std::string bytes;
   };
-  for (const Kind& kind : {Kind{"cbz", testing::zip_of(entries)}, Kind{"cbr", testing::rar_of(entries)},
-                           Kind{"cb7", testing::seven_zip_of(entries)}}) {
+  for (const Kind& kind : {Kind{"CBZ", testing::zip_of(entries)}, Kind{"CBR", testing::rar_of(entries)},
+                           Kind{"CB7", testing::seven_zip_of(entries)}, Kind{"CBT", testing::tar_of(entries)}}) {
     const auto archive = open_comic_archive(shell::make_memory_blob(kind.bytes));
+    EXPECT_EQ(archive->kind(), kind.name);
     EXPECT_EQ(page_order(archive->names()), (std::vector<std::string>{"1.png", "2.png", "10.png"})) << kind.name;
     EXPECT_EQ(archive->read("2.png"), two) << kind.name;
     EXPECT_EQ(archive->read("10.png"), "ten") << kind.name;
@@ -69,12 +71,20 @@ TEST(ComicArchives, HostileArchivesAreRefused) {
   EXPECT_EQ(page_order(zip->names()), (std::vector<std::string>{"bomb.png", "ok.png"}));
   EXPECT_THROW(zip->read("bomb.png"), archive::ArchiveError);
 
-  for (const std::string& bytes : {testing::rar_of({{"../evil.png", "x"}, {"big.png", std::string(5000, 'b')}}),
-                                   testing::seven_zip_of({{"../evil.png", "x"}, {"big.png", std::string(5000, 'b')}})}) {
+  // A page past the entry limit is listed, known to be too large, and never
+  // counts towards the total the other pages may reach.
+  const Entries with_big_page = {{"../evil.png", "x"}, {"big.png", std::string(5000, 'b')}, {"ok.png", "fine"}};
+  for (const std::string& bytes : {testing::zip_of(with_big_page), testing::rar_of(with_big_page),
+                                   testing::seven_zip_of(with_big_page), testing::tar_of(with_big_page)}) {
     archive::ArchiveLimits small;
     small.max_entry_size = 1000;
+    small.max_total_size = 2000;
     const auto other = open_comic_archive(shell::make_memory_blob(bytes), small);
-    EXPECT_TRUE(page_order(other->names()).empty());
+    EXPECT_EQ(page_order(other->names()), (std::vector<std::string>{"big.png", "ok.png"})) << other->kind();
+    EXPECT_TRUE(other->too_large("big.png")) << other->kind();
+    EXPECT_FALSE(other->too_large("ok.png")) << other->kind();
+    EXPECT_THROW(other->read("big.png"), archive::ArchiveError) << other->kind();
+    EXPECT_EQ(other->read("ok.png"), "fine") << other->kind();
   }
 
   archive::ArchiveLimits few;
@@ -84,6 +94,32 @@ TEST(ComicArchives, HostileArchivesAreRefused) {
     ADD_FAILURE() << "an archive past the entry limit opened";
   } catch (const archive::ArchiveError& error) {
     EXPECT_STREQ(error.what(), "the archive holds more than 2 entries");
+  }
+}
+
+// 7-Zip keeps names in UTF-16 and RAR 5 in UTF-8; libarchive hands them over
+// in the locale's character set, which under the C locale (as here: the
+// tests never set one) holds no letter past ASCII.
+TEST(ComicArchives, NamesOutsideAsciiAreReadUnderTheCLocale) {
+  ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+  const Entries entries = {{"p\xC3\xA1gina 2.png", "two"}, {"\xE7\xAC\xAC \xE8\xA9\xB1/\xC3\xA9t\xC3\xA9 1.png", "one"}};
+  for (const std::string& bytes : {testing::seven_zip_of(entries), testing::tar_of(entries)}) {
+    const auto archive = open_comic_archive(shell::make_memory_blob(bytes));
+    EXPECT_EQ(page_order(archive->names()),
+              (std::vector<std::string>{"p\xC3\xA1gina 2.png", "\xE7\xAC\xAC \xE8\xA9\xB1/\xC3\xA9t\xC3\xA9 1.png"}))
+        << archive->kind();
+    EXPECT_EQ(archive->read("p\xC3\xA1gina 2.png"), "two") << archive->kind();
+  }
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+}
+
+TEST(ComicArchives, ASolidRarIsNotCalledDamaged) {
+  const Entries entries = {{"1.png", "a"}, {"2.png", "b"}};
+  try {
+    open_comic_archive(shell::make_memory_blob(testing::rar_of(entries, true)));
+    ADD_FAILURE() << "a solid RAR archive opened";
+  } catch (const archive::ArchiveError& error) {
+    EXPECT_STREQ(error.what(), "this kind of RAR archive is not supported");
   }
 }
 

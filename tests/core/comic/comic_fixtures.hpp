@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/zip_writer.hpp"
+#include "comic/utf8_locale.hpp"
 
 namespace pelio::comic::testing {
 
@@ -21,16 +22,18 @@ inline std::string zip_of(const Entries& entries) {
   return writer.finish();
 }
 
-// A 7-Zip archive written by libarchive.
-inline std::string seven_zip_of(const Entries& entries) {
+// An archive written by libarchive in the given format (7-Zip, tar …);
+// names are UTF-8.
+inline std::string libarchive_write(const Entries& entries, int (*set_format)(struct archive*)) {
+  const ScopedUtf8Locale utf8;  // the writer turns names into UTF-16 through the locale
   std::string buffer(1 << 20, '\0');
   size_t used = 0;
   struct archive* out = archive_write_new();
-  archive_write_set_format_7zip(out);
+  set_format(out);
   archive_write_open_memory(out, buffer.data(), buffer.size(), &used);
   for (const auto& [name, bytes] : entries) {
     struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_pathname_utf8(entry, name.c_str());
     archive_entry_set_size(entry, la_int64_t(bytes.size()));
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
@@ -43,6 +46,9 @@ inline std::string seven_zip_of(const Entries& entries) {
   buffer.resize(used);
   return buffer;
 }
+
+inline std::string seven_zip_of(const Entries& entries) { return libarchive_write(entries, archive_write_set_format_7zip); }
+inline std::string tar_of(const Entries& entries) { return libarchive_write(entries, archive_write_set_format_pax_restricted); }
 
 inline void put_le(std::string& out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char(value >> (8 * i)));
@@ -57,19 +63,20 @@ inline std::string rar_block(const std::string& after_crc) {
 }
 
 // A RAR 4 archive of stored (uncompressed) entries, written by hand: no
-// RAR writer is free software.
-inline std::string rar_of(const Entries& entries) {
+// RAR writer is free software. A solid archive says so in its main header
+// and on every file after the first.
+inline std::string rar_of(const Entries& entries, bool solid = false) {
   std::string out("Rar!\x1A\x07\x00", 7);
   std::string main_header;
   put_le(main_header, 0x73, 1);
-  put_le(main_header, 0, 2);
+  put_le(main_header, solid ? 0x0008 : 0, 2);
   put_le(main_header, 13, 2);
   put_le(main_header, 0, 6);
   out += rar_block(main_header);
   for (const auto& [name, bytes] : entries) {
     std::string file;
     put_le(file, 0x74, 1);
-    put_le(file, 0x8000, 2);
+    put_le(file, 0x8000 | (solid && &name != &entries.front().first ? 0x0010 : 0), 2);
     put_le(file, 32 + name.size(), 2);
     put_le(file, bytes.size(), 4);
     put_le(file, bytes.size(), 4);

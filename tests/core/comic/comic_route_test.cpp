@@ -94,11 +94,37 @@ TEST_F(ComicCommands, WebPFirstPageMakesTheCover) {
   EXPECT_GT(library::testing::centre(*pixels_out).b, 200);
 }
 
-TEST_F(ComicCommands, ArchiveWithoutImagesHasNoPages) {
-  const Json comic = open(testing::zip_of({{"readme.txt", "no pictures here"}}));
-  EXPECT_TRUE(comic["comicId"].is_null());
-  EXPECT_TRUE(comic["pages"].empty());
+TEST_F(ComicCommands, ArchiveWithoutImagesHasNoPagesAndSaysItsKind) {
+  const testing::Entries text_only = {{"readme.txt", "no pictures here"}};
+  for (const auto& [kind, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"CBZ", testing::zip_of(text_only)}, {"CB7", testing::seven_zip_of(text_only)},
+           {"CBR", testing::rar_of(text_only)}, {"CBT", testing::tar_of(text_only)}}) {
+    const Json comic = open(bytes);
+    EXPECT_TRUE(comic["comicId"].is_null()) << kind;
+    EXPECT_TRUE(comic["pages"].empty()) << kind;
+    EXPECT_EQ(comic["kind"], kind);
+  }
   EXPECT_THROW(open("plain text"), std::exception);
+}
+
+// A page whose entry says it holds 1 GB: listed among the pages, named as
+// too large to show, and never inflated.
+TEST_F(ComicCommands, AGigabytePageIsNamedTooLarge) {
+  std::string zip = testing::zip_of({{"1.jpg", library::testing::solid_jpeg(5, 5, 0, 0, 0)}, {"2.jpg", "tiny"}});
+  const auto set_size = [&](std::string_view signature, size_t size_offset) {
+    const size_t header = zip.rfind(signature);  // the last entry's header: 2.jpg
+    ASSERT_NE(header, std::string::npos);
+    for (int i = 0; i < 4; ++i) zip[header + size_offset + i] = char((1u << 30) >> (8 * i));
+  };
+  set_size(std::string_view("PK\x03\x04", 4), 22);
+  set_size(std::string_view("PK\x01\x02", 4), 24);
+  const Json comic = open(zip);
+  ASSERT_TRUE(comic["comicId"].is_string());
+  EXPECT_EQ(comic["pages"], Json({"1.jpg", "2.jpg"}));
+  EXPECT_EQ(comic["tooLarge"], Json({2}));
+  const std::string id = comic["comicId"];
+  EXPECT_EQ(status_of("comic/" + id + "/1"), 200);
+  EXPECT_EQ(status_of("comic/" + id + "/2"), 500);
 }
 
 }  // namespace

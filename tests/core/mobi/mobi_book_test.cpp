@@ -67,23 +67,57 @@ TEST(MobiBook, TrailingEntriesAreNotReadAsText) {
   EXPECT_EQ(load_mobi(mobi_file(layout)).text, "First part second");
 }
 
-TEST(MobiBook, EncryptedAndHuffCdicBooksAreRefused) {
-  MobiLayout encrypted = book_of({palmdoc_literal("secret")});
-  encrypted.encryption = 2;
-  EXPECT_EQ(refusal(encrypted), "this book is DRM-protected");
-  MobiLayout huff = book_of({"\x12\x34 huffman bits"});
-  huff.compression = 17480;
-  EXPECT_EQ(refusal(huff), "this book uses a compression this reader does not support");
+TEST(MobiBook, EncryptedBooksAreRefused) {
+  for (const uint16_t scheme : {uint16_t(1), uint16_t(2)}) {
+    MobiLayout encrypted = book_of({palmdoc_literal("secret")});
+    encrypted.encryption = scheme;
+    EXPECT_EQ(refusal(encrypted), "this book is DRM-protected") << scheme;
+    // A Mobipocket book without a MOBI header after its PalmDOC header.
+    std::string short_header = testing::record0(encrypted).substr(0, 16);
+    try {
+      load_mobi(testing::palm_database({short_header, palmdoc_literal("secret")}));
+      ADD_FAILURE() << "an encrypted book without a MOBI header opened";
+    } catch (const MobiError& error) {
+      EXPECT_STREQ(error.what(), "this book is DRM-protected") << scheme;
+    }
+  }
   EXPECT_EQ(refusal(book_of({palmdoc_literal("  \n ")})), "Could not extract text from MOBI file");
 
-  // A plain PalmDOC book (no MOBI header) keeps its reading position where MOBI keeps the encryption type.
+  // A plain PalmDOC book keeps its reading position where Mobipocket keeps the encryption type.
   std::string palmdoc_header(16, '\0');
   testing::put_u16(palmdoc_header, 0, 2);
   testing::put_u16(palmdoc_header, 8, 1);
   testing::put_u16(palmdoc_header, 12, 0x1234);
-  EXPECT_EQ(load_mobi(testing::palm_database({palmdoc_header, palmdoc_literal("Plain old PalmDOC")})).text,
+  EXPECT_EQ(load_mobi(testing::palm_database({palmdoc_header, palmdoc_literal("Plain old PalmDOC")}, "Plain",
+                                             "TEXtREAd"))
+                .text,
             "Plain old PalmDOC");
   EXPECT_EQ(refusal(book_of({})), "Could not extract text from MOBI file");
+}
+
+TEST(MobiBook, HuffCdicTextIsDecompressed) {
+  MobiLayout layout = book_of({testing::huffcdic_encode("<html><body><p>Caf\xE9 one</p>"),
+                               testing::huffcdic_encode("<p>two</p></body></html>")});
+  layout.compression = 17480;
+  layout.huffcdic_records = testing::huffcdic_byte_code();
+  layout.image_records = {library::testing::solid_jpeg(4, 4, 0, 0, 255)};
+  layout.exth = {{201, testing::u32(0)}};
+  const MobiBook book = load_mobi(mobi_file(layout));
+  EXPECT_EQ(book.text, "Caf\xC3\xA9 one\n\ntwo");
+  EXPECT_EQ(book.path, TextPath::HuffCdic);
+  EXPECT_EQ(book.cover, layout.image_records[0]);
+
+  MobiLayout big = layout;
+  big.text_records = {testing::huffcdic_encode(std::string(3000, 'w'))};
+  try {
+    load_mobi(mobi_file(big), 2048);
+    ADD_FAILURE() << "text past the cap was read";
+  } catch (const MobiError& error) {
+    EXPECT_STREQ(error.what(), "this book's text is larger than 2 KB once decompressed");
+  }
+  MobiLayout damaged = layout;
+  damaged.huffcdic_records[1] = "CDIC";
+  EXPECT_THROW(load_mobi(mobi_file(damaged)), MobiError);
 }
 
 TEST(MobiBook, HtmlBlocksBecomeLineBreaks) {

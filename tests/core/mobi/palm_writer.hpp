@@ -22,10 +22,11 @@ inline std::string u32(uint32_t value) {
 }
 
 // A PalmDB file of the given records, offsets as the format writes them.
-inline std::string palm_database(const std::vector<std::string>& records, const std::string& name = "Test_Book") {
+inline std::string palm_database(const std::vector<std::string>& records, const std::string& name = "Test_Book",
+                                 const std::string& type_and_creator = "BOOKMOBI") {
   std::string out(78, '\0');
   out.replace(0, name.size(), name);
-  out.replace(60, 8, "BOOKMOBI");
+  out.replace(60, 8, type_and_creator);
   put_u16(out, 76, uint32_t(records.size()));
   size_t offset = 78 + 8 * records.size() + 2;
   for (size_t i = 0; i < records.size(); ++i) {
@@ -62,8 +63,41 @@ struct MobiLayout {
   std::string full_name = "Full Name";
   std::multimap<uint32_t, std::string> exth;
   std::vector<std::string> text_records;   // as stored (already compressed)
-  std::vector<std::string> image_records;  // after the text
+  std::vector<std::string> huffcdic_records;  // after the text: HUFF, then CDIC
+  std::vector<std::string> image_records;     // after those
 };
+
+// HUFF and CDIC records of a code where every byte is one 8-bit symbol:
+// byte b is written as 255 - b, and dictionary entry b is b itself, stored
+// uncompressed. Each table1 entry says "8 bits, highest code 255", so a
+// code c is symbol 255 - c.
+inline std::vector<std::string> huffcdic_byte_code() {
+  constexpr size_t kHuffMinSize = 2584;  // readers refuse shorter HUFF records
+  std::string huff = "HUFF" + std::string(20, '\0');
+  put_u32(huff, 4, 24);
+  put_u32(huff, 8, 24);
+  put_u32(huff, 12, 24 + 256 * 4);
+  for (int i = 0; i < 256; ++i) huff += u32((255u << 8) | 0x80 | 8);
+  huff += std::string(32 * 8, '\0');  // mincode / maxcode pairs, unused by terminal codes
+  huff.resize(kHuffMinSize, '\0');
+  std::string cdic = "CDIC" + u32(16) + u32(256) + u32(8);
+  std::string entries;
+  for (int b = 0; b < 256; ++b) {
+    std::string offset(2, '\0');
+    put_u16(offset, 0, uint32_t(512 + entries.size()));
+    cdic += offset;
+    std::string length(2, '\0');
+    put_u16(length, 0, 0x8000 | 1);
+    entries += length + char(b);
+  }
+  return {huff, cdic + entries};
+}
+
+inline std::string huffcdic_encode(const std::string& text) {
+  std::string out;
+  for (const char c : text) out.push_back(char(255 - static_cast<unsigned char>(c)));
+  return out;
+}
 
 inline std::string record0(const MobiLayout& layout) {
   constexpr uint32_t kHeaderLength = 0xE8;
@@ -78,7 +112,13 @@ inline std::string record0(const MobiLayout& layout) {
   put_u32(r, 24, 2);
   put_u32(r, 28, layout.encoding);
   put_u32(r, 36, layout.version);
-  put_u32(r, 108, layout.image_records.empty() ? 0xFFFFFFFF : uint32_t(1 + layout.text_records.size()));
+  const size_t after_text = 1 + layout.text_records.size();
+  put_u32(r, 108, layout.image_records.empty() ? 0xFFFFFFFF
+                                                : uint32_t(after_text + layout.huffcdic_records.size()));
+  if (!layout.huffcdic_records.empty()) {
+    put_u32(r, 112, uint32_t(after_text));
+    put_u32(r, 116, uint32_t(layout.huffcdic_records.size()));
+  }
   put_u32(r, 128, layout.exth.empty() ? 0 : 0x40);
   put_u16(r, 0xF2, layout.extra_flags);
   if (!layout.exth.empty()) {
@@ -95,6 +135,7 @@ inline std::string record0(const MobiLayout& layout) {
 inline std::string mobi_file(const MobiLayout& layout) {
   std::vector<std::string> records{record0(layout)};
   records.insert(records.end(), layout.text_records.begin(), layout.text_records.end());
+  records.insert(records.end(), layout.huffcdic_records.begin(), layout.huffcdic_records.end());
   records.insert(records.end(), layout.image_records.begin(), layout.image_records.end());
   return palm_database(records);
 }

@@ -7,13 +7,13 @@
 
 using namespace pelio::shell;
 
-TEST(LooksOpenable, AcceptsTheSeventeenTypesInAnyCaseOnly) {
+TEST(LooksOpenable, AcceptsTheEighteenTypesInAnyCaseOnly) {
   const std::pair<const char*, bool> cases[] = {
       {"/b/Book.EPUB", true},  {"x.PDF", true},        {"k.azw3", true},     {"s.pel", true},
       {"b.pelio", true},       {"a.htm", true},        {"n.md", true},       {"n.markdown", false},
       {"a.zip", false},        {"/b/README", false},   {".pdf", true},       {"pdf", false},
       {"x.pdf.part", false},   {"my.docx", true},      {"x.tar.gz", false},  {"a.azw4", false},
-      {"c.CBR", true},         {"c.cb7", true},        {"c.cb8", false},
+      {"c.CBR", true},         {"c.cb7", true},        {"c.cbt", true},        {"c.cb8", false},
   };
   for (const auto& [path, expected] : cases) EXPECT_EQ(looks_openable(path), expected) << path;
 }

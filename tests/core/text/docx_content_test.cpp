@@ -149,6 +149,81 @@ TEST(DocxEquations, KeepEverySymbolAsLinearText) {
             "<p><span class=\"math\">(a+b)/2\u221A(x)(n)y_(i,j)</span></p>");
 }
 
+TEST(DocxEquations, MatrixCellsAndEquationRowsStayApart) {
+  const auto r = [](std::string_view t) { return "<m:r><m:t>" + std::string(t) + "</m:t></m:r>"; };
+  const auto row = [&](std::string_view a, std::string_view b) {
+    return "<m:mr><m:e>" + r(a) + "</m:e><m:e>" + r(b) + "</m:e></m:mr>";
+  };
+  DocxFixture doc;
+  doc.body = paragraph("<m:oMath>" + r("A=") + "<m:d><m:e><m:m><m:mPr/>" + row("1", "0") + row("0", "x+1") +
+                       "</m:m></m:e></m:d></m:oMath>") +
+             paragraph("<m:oMath><m:eqArr><m:e>" + r("x+y=2") + "</m:e><m:e>" + r("x\u2212y=0") +
+                       "</m:e></m:eqArr></m:oMath>");
+  EXPECT_EQ(convert(doc).text, "A=(1 0; 0 x+1)\n\nx+y=2; x\u2212y=0\n\n");
+}
+
+// What Word shows of its text: drop caps join their paragraph, symbol-font
+// characters are Unicode, hidden text stays hidden, outline levels head.
+TEST(DocxText, ShownAsWordShowsIt) {
+  const std::string drop_cap_properties = "<w:framePr w:dropCap=\"drop\" w:lines=\"3\" w:wrap=\"around\"/>";
+  const auto sym = [](std::string_view font, std::string_view code) {
+    return "<w:r><w:sym w:font=\"" + std::string(font) + "\" w:char=\"" + std::string(code) + "\"/></w:r>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string styles;
+    std::string html;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"drop cap joins the next paragraph",
+       paragraph(run("O"), drop_cap_properties) + text_paragraph("nce upon a time"), "",
+       "<p>Once upon a time</p>", "Once upon a time\n\n"},
+      {"drop cap in the margin, bold", paragraph(run("T", "<w:b/>"), "<w:framePr w:dropCap=\"margin\"/>") +
+                                           text_paragraph("he end"),
+       "", "<p><strong>T</strong>he end</p>", "The end\n\n"},
+      {"a frame that is no drop cap stays a paragraph",
+       paragraph(run("Boxed"), "<w:framePr w:dropCap=\"none\"/>") + text_paragraph("next"), "",
+       "<p>Boxed</p><p>next</p>", "Boxed\n\nnext\n\n"},
+      {"drop cap before a table stands alone",
+       paragraph(run("A"), drop_cap_properties) + "<w:tbl><w:tr><w:tc>" + text_paragraph("cell") + "</w:tc></w:tr></w:tbl>",
+       "", "<p>A</p><table><tbody><tr><td><p>cell</p></td></tr></tbody></table>", "A\n\ncell\n\n"},
+      {"drop cap last in the document stands alone", paragraph(run("Z"), drop_cap_properties), "", "<p>Z</p>",
+       "Z\n\n"},
+      {"Symbol and Wingdings characters",
+       paragraph(run("x ") + sym("Symbol", "F0B3") + run(" ") + sym("Symbol", "F061") + sym("Symbol", "62") +
+                 run(" ") + sym("Wingdings", "F0FC") + sym("Wingdings", "F0E0") + sym("Arial", "263A") +
+                 sym("Wingdings", "F0FF") + sym("Symbol", "zz") + sym("Webdings", "F020")),
+       "", "<p>x \u2265 \u03B1\u03B2 \u2714\U0001F86A\u263A</p>", "x \u2265 \u03B1\u03B2 \u2714\U0001F86A\u263A\n\n"},
+      {"hidden runs, directly or by character style",
+       paragraph(run("Shown") + run(" secret", "<w:vanish/>") + run(" styled", "<w:rStyle w:val=\"Hide\"/>") +
+                 run(" unhidden", "<w:rStyle w:val=\"Hide\"/><w:vanish w:val=\"0\"/>") +
+                 run(" changed", "<w:rPrChange w:id=\"1\"><w:rPr><w:vanish/></w:rPr></w:rPrChange>")),
+       "<w:style w:type=\"character\" w:styleId=\"Hide\"><w:name w:val=\"Hide\"/><w:rPr><w:vanish/></w:rPr></w:style>",
+       "<p>Shown unhidden changed</p>", "Shown unhidden changed\n\n"},
+      {"a paragraph wholly hidden is not shown", text_paragraph("a") + paragraph(run("gone", "<w:vanish/>")), "",
+       "<p>a</p>", "a\n\n\n\n"},
+      {"outline levels, own and by style",
+       paragraph(run("Part"), "<w:outlineLvl w:val=\"0\"/>") + paragraph(run("Sub"), "<w:outlineLvl w:val=\"2\"/>") +
+           paragraph(run("Styled"), "<w:pStyle w:val=\"Outlined\"/>") +
+           paragraph(run("Body"), "<w:pStyle w:val=\"Outlined\"/><w:outlineLvl w:val=\"9\"/>") +
+           paragraph(run("Deep"), "<w:outlineLvl w:val=\"7\"/>"),
+       "<w:style w:type=\"paragraph\" w:styleId=\"Outlined\"><w:name w:val=\"Outlined\"/>"
+       "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr></w:style>",
+       "<h1>Part</h1><h3>Sub</h3><h2>Styled</h2><p>Body</p><p>Deep</p>",
+       "Part\n\nSub\n\nStyled\n\nBody\n\nDeep\n\n"},
+  };
+  for (const Case& c : cases) {
+    DocxFixture doc;
+    doc.body = c.body;
+    doc.styles = c.styles;
+    const DocxContent content = convert(doc);
+    EXPECT_EQ(content.html, c.html) << c.name;
+    EXPECT_EQ(content.text, c.text) << c.name;
+  }
+}
+
 TEST(DocxTables, SpansAreClampedAndHeaderRowsBecomeHeaderCells) {
   DocxFixture doc;
   const auto cell = [](std::string_view text, std::string_view properties = "") {
