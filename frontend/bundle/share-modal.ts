@@ -36,7 +36,7 @@ function choose(kind: ShareKind): void {
 
 function build(): HTMLElement {
   const dialog = buildModalDialog({ id: 'share-modal', name: 'share', titleId: 'share-title', close: closeShareModal });
-  const title = element('h2', 'share-title', 'Share reading');
+  const title = element('h2', 'modal-title', 'Share reading');
   title.id = 'share-title';
   const kinds = element('div', 'share-kinds');
   for (const [kind, label] of KINDS) {

@@ -1,19 +1,42 @@
-import { existsSync, readdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { PelioDriver, inPage, toastText } from './harness';
 
 const sender = new PelioDriver();
 const receiver = new PelioDriver();
+sender.retryFromTheSameData();
+receiver.retryFromTheSameData();
 const shots = process.env.PELIO_SHOTS;
+const desktop = mkdtempSync(join(tmpdir(), 'pelio-e2e-desktop-'));
+const opened = join(desktop, 'opened-urls.txt');
+
+/** "The browser" of this journey's desktop: a script, registered for https, that writes down what it is asked to open. */
+function registerFakeBrowser(): void {
+  const script = join(desktop, 'fake-browser.sh');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(desktop, 'data', 'applications'), { recursive: true });
+  mkdirSync(join(desktop, 'config'), { recursive: true });
+  writeFileSync(
+    join(desktop, 'data', 'applications', 'pelio-fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${script} %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  writeFileSync(join(desktop, 'config', 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/https=pelio-fake-browser.desktop\n');
+  process.env.XDG_DATA_HOME = join(desktop, 'data');
+  process.env.XDG_CONFIG_HOME = join(desktop, 'config');
+}
 
 beforeAll(async () => {
+  registerFakeBrowser();
   await sender.start();
   await receiver.start();
 });
 afterAll(async () => {
   await sender.stop();
   await receiver.stop();
+  rmSync(desktop, { recursive: true, force: true });
 });
 
 describe('a book shared as a .pel bundle', () => {
@@ -66,7 +89,21 @@ describe('a book shared as a .pel bundle', () => {
       await (await browser.$('.confirm-box .dialog-btn-primary')).click();
       expect(await toastText(browser, 'Integrated 2 highlights and 1 bookmarks ✓')).toBe('Integrated 2 highlights and 1 bookmarks ✓');
       expect(await browser.$('#pel-sandbox-banner').isExisting()).toBe(false);
-    });
+
+      // Sharing the reading: the view shows the text, X's compose page gets exactly that text.
+      await (await browser.$('#menu-btn')).click();
+      await (await browser.$('#menu-share-reading')).click();
+      const preview = await browser.$('#share-preview');
+      await preview.waitForDisplayed();
+      const text = await preview.getText();
+      expect(text).toMatch(/^📖 \d+% through "Sea Notes" \(1k words\) — reading with Pelio Reader$/);
+      if (shots) await browser.saveScreenshot(join(shots, 'share-modal.png'));
+      await (await browser.$('#share-to-x')).click();
+      await browser.waitUntil(() => existsSync(opened), { timeout: 15_000 });
+      const url = new URL(readFileSync(opened, 'utf8').trim());
+      expect(url.origin + url.pathname).toBe('https://x.com/intent/tweet');
+      expect(url.searchParams.get('text')).toBe(text);
+    }, { width: 1400, height: 900 });
 
     await receiver.session([], async (browser) => {
       const kept = await inPage(browser, (p) =>
