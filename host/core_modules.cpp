@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_commands.hpp"
 #include "backup/backup_commands.hpp"
+#include "bundle/bundle_commands.hpp"
 #include "cloud/cloud_commands.hpp"
 #include "comic/comic_commands.hpp"
 #include "epub/epub_commands.hpp"
@@ -31,6 +32,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   shell::register_download_commands(commands, context);
   cloud::register_cloud_commands(commands, context);
   backup::register_backup_commands(commands, context);
+  bundle::register_bundle_commands(commands, context);
 }
 
 }  // namespace pelio::host

@@ -33,7 +33,7 @@ ZipWriter::ZipWriter() {
 
 ZipWriter::~ZipWriter() = default;
 
-void ZipWriter::add(std::string_view name, std::string bytes, Compression compression) {
+void ZipWriter::add(std::string_view name, std::string bytes, Compression compression, int level) {
   if (!zip_) throw ArchiveError("ZIP archive already finished");
   const std::string& stored = contents_.emplace_back(std::move(bytes));
   detail::ZipSourcePtr source(zip_source_buffer(zip_.get(), stored.data(), stored.size(), 0));
@@ -43,14 +43,19 @@ void ZipWriter::add(std::string_view name, std::string bytes, Compression compre
   if (index < 0) throw ArchiveError("Cannot add ZIP entry " + entry_name + ": " + zip_strerror(zip_.get()));
   source.release();  // the archive owns it now
   const zip_int32_t method = compression == Compression::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-  if (zip_set_file_compression(zip_.get(), index, method, 0) != 0 ||
+  if (zip_set_file_compression(zip_.get(), index, method, method == ZIP_CM_STORE ? 0 : level) != 0 ||
       zip_file_set_mtime(zip_.get(), index, kEntryTime, 0) != 0) {
     throw ArchiveError("Cannot add ZIP entry " + entry_name + ": " + zip_strerror(zip_.get()));
   }
 }
 
-std::string ZipWriter::finish() {
+std::string ZipWriter::finish(const std::function<void(double)>& progress) {
   if (!zip_) throw ArchiveError("ZIP archive already finished");
+  if (progress) {
+    // libzip keeps only the pointer; `progress` outlives zip_close below.
+    auto report = [](zip_t*, double done, void* listener) { (*static_cast<const std::function<void(double)>*>(listener))(done); };
+    zip_register_progress_callback_with_state(zip_.get(), 0.01, report, nullptr, const_cast<std::function<void(double)>*>(&progress));
+  }
   if (zip_close(zip_.get()) != 0) throw ArchiveError("Cannot write ZIP archive: " + std::string(zip_strerror(zip_.get())));
   zip_.release();  // zip_close freed it
   contents_.clear();

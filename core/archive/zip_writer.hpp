@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,12 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
   ~ZipWriter();
 
-  void add(std::string_view name, std::string bytes, Compression compression = Compression::Deflated);
-  // Writes the central directory and returns the whole archive; the writer
-  // cannot be used afterwards.
-  std::string finish();
+  // `level` is DEFLATE's 1..9; 0 leaves libzip's default.
+  void add(std::string_view name, std::string bytes, Compression compression = Compression::Deflated, int level = 0);
+  // Compresses the entries, writes the central directory and returns the
+  // whole archive; the writer cannot be used afterwards. `progress`, when
+  // given, hears the fraction done (0..1) while the entries are compressed.
+  std::string finish(const std::function<void(double)>& progress = {});
 
  private:
   detail::ZipSourcePtr target_;

@@ -1,3 +1,4 @@
+import { getPelSandboxedHighlights, type SandboxedHighlight } from '../bundle/sandbox';
 import { HL_COLOURS } from '../platform/setting-keys';
 import { jumpToHighlight } from '../reader/navigation';
 import { state } from '../shared/state';
@@ -120,16 +121,35 @@ function noteItem(record: Highlight): HTMLElement {
   return item;
 }
 
-/** Rebuilds the Notes list: the open book's records, newest first, filtered by colour. */
+/** A shared bundle's highlight: shown in teal with its source, never deleted or tagged from here. */
+function sandboxedItem(record: SandboxedHighlight): HTMLElement {
+  const item = element('div', 'note-item note-sandboxed');
+  item.dataset.sandboxId = String(record.id);
+  item.append(
+    element('div', 'note-shared-from', `Shared from "${record._sandboxSource}"`),
+    element('div', 'note-text', `“${preview(record.text)}”`),
+  );
+  const meta = element('div', 'note-meta', `Page ${record.page ?? '?'}`);
+  if (record.note) meta.append(' · ', element('em', 'note-note', record.note));
+  item.append(meta);
+  item.addEventListener('click', () =>
+    jumpToHighlight({ id: String(record.id), page: Number(record.page ?? state.currentPage), epubHref: record.epubHref ?? null }),
+  );
+  return item;
+}
+
+/** Rebuilds the Notes list: the open book's records, newest first, filtered by colour, then a shared bundle's. */
 export function renderNotesPanel(bookRecords: Highlight[] = currentBookHighlights()): void {
   ensureNotesTab();
   const list = document.getElementById('notes-list');
   if (!list) return;
   let records = bookRecords;
   if (state.noteFilter !== 'all') records = records.filter((h) => colourOf(h) === state.noteFilter);
-  if (records.length === 0) {
+  let shared = getPelSandboxedHighlights();
+  if (state.noteFilter !== 'all') shared = shared.filter((h) => colourOf(h) === state.noteFilter);
+  if (records.length === 0 && shared.length === 0) {
     list.replaceChildren(element('p', 'notes-empty', EMPTY_NOTES));
     return;
   }
-  list.replaceChildren(...records.reverse().map(noteItem));
+  list.replaceChildren(...records.reverse().map(noteItem), ...shared.map(sandboxedItem));
 }

@@ -57,6 +57,20 @@ function buildMenu(menu: HTMLElement): void {
   const hint = element('div', 'menu-hint');
   hint.id = 'book-storage-hint';
   storageRow.append(storageChoices, hint);
+  const exportPel = menuButton('Export .pel bundle', 'menu-export-pel', () => {
+    closeMenu();
+    runAction('exportPelBundle');
+  });
+  const shareReading = menuButton('Share reading', 'menu-share-reading', () => {
+    closeMenu();
+    runAction('openShareModal');
+  });
+  const shareApp = choiceRow('Share Pelio Reader', [
+    ['menu-share-app-x', 'X', () => runAction('shareAppToX')],
+    ['menu-share-app-bluesky', 'Bluesky', () => runAction('shareAppToBluesky')],
+    ['menu-share-app-whatsapp', 'WhatsApp', () => runAction('shareAppToWhatsApp')],
+    ['menu-share-app-copy', 'Copy', () => runAction('shareAppToClipboard')],
+  ]);
   const downloadRow = menuButton('Download file', 'menu-download-file', () => {
     closeMenu();
     runAction('downloadCurrentFile');
@@ -70,7 +84,7 @@ function buildMenu(menu: HTMLElement): void {
         ['strip-off-btn', 'Off', () => runAction('setReadingStrip', 'off')],
       ]),
     ),
-    section('Book', saveRow, downloadRow, storageRow),
+    section('Book', saveRow, exportPel, downloadRow, shareReading, storageRow),
     section(
       'Library',
       menuButton('Search all library books', 'menu-xsearch', () => {
@@ -104,6 +118,7 @@ function buildMenu(menu: HTMLElement): void {
       closeMenu();
       runAction('openPelioHelp');
     })),
+    section('Share', shareApp),
   );
 }
 
@@ -145,7 +160,7 @@ export function updateMenuState(): void {
   const saveRow = byId('menu-save-row');
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
-  byId<HTMLButtonElement>('menu-download-file').disabled = !open;
+  for (const id of ['menu-download-file', 'menu-export-pel', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
   byId('menu-theme').textContent = THEME_LABELS[state.theme ?? 'light'];
   markReadingStrip();
 }

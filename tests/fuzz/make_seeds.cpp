@@ -94,6 +94,17 @@ Seeds zip_files() {
   return seeds;
 }
 
+Seeds bundle_files() {
+  pelio::archive::ZipWriter zip;
+  zip.add("book.epub", "PK pretend book");
+  zip.add("annotations.json", R"({"version":1,"highlights":[{"id":1,"text":"a","color":"teal","page":2}],)"
+                              R"("bookmarks":[{"id":2,"label":"b","page":3}],"hlLabels":{"yellow":"Y"},"hlStyle":"box"})");
+  zip.add("analysis.json", R"({"version":1,"nlp":{"totalTokens":5},"chapterTexts":[{"title":"c","href":null}]})");
+  zip.add("subjects.json", R"({"subjects":["Sea"]})");
+  zip.add("manifest.json", R"({"_pel":true,"version":1,"title":"T","fileName":"../t.epub","fileType":"epub"})");
+  return {zip.finish()};
+}
+
 const Seeds kHtml = {
     kPage,
     "<p onclick='x()'>a <a href=' JaVaScRiPt:alert(1)'>b</a> <a href='#n'>n</a><img src='data:image/png;base64,AA'>"
@@ -293,6 +304,7 @@ int main(int argc, char** argv) {
       {"settings_file", kSettings},
       {"bridge_request", kBridge},
       {"backup_file", kBackup},
+      {"bundle", bundle_files()},
       {"loopback_request", kRedirects},
       {"mobi", mobi_books()},
       {"fb2", fb2_books()},
