@@ -61,6 +61,14 @@ function buildMenu(menu: HTMLElement): void {
     closeMenu();
     runAction('downloadCurrentFile');
   });
+  const exportRow = menuButton('Export annotations', 'menu-export', () => {
+    closeMenu();
+    runAction('openExport');
+  });
+  const shareRow = menuButton('Share reading', 'menu-share-reading', () => {
+    closeMenu();
+    runAction('openExport');
+  });
   menu.append(
     section(
       'Appearance',
@@ -70,7 +78,7 @@ function buildMenu(menu: HTMLElement): void {
         ['strip-off-btn', 'Off', () => runAction('setReadingStrip', 'off')],
       ]),
     ),
-    section('Book', saveRow, downloadRow, storageRow),
+    section('Book', saveRow, exportRow, downloadRow, shareRow, storageRow),
     section(
       'Library',
       menuButton('Search all library books', 'menu-xsearch', () => {
@@ -145,7 +153,7 @@ export function updateMenuState(): void {
   const saveRow = byId('menu-save-row');
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
-  byId<HTMLButtonElement>('menu-download-file').disabled = !open;
+  for (const id of ['menu-export', 'menu-download-file', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
   byId('menu-theme').textContent = THEME_LABELS[state.theme ?? 'light'];
   markReadingStrip();
 }
