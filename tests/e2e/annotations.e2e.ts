@@ -240,6 +240,28 @@ describe('highlights, notes, bookmarks and search', () => {
       expect(await browser.execute(() => [...document.querySelectorAll('#bm-list .bm-label')].map((l) => l.textContent))).toEqual([
         'Second stop',
       ]);
+
+      // The menu's export: CSV of the highlight, the note and the bookmark, copied and saved as a file.
+      await click(browser, '#menu-btn');
+      await click(browser, '#menu-export');
+      await (await browser.$('#export-modal')).waitForDisplayed({ timeout: 5_000 });
+      await click(browser, '#export-fmt-csv');
+      const csv = await browser.execute(() => (document.getElementById('export-text') as HTMLTextAreaElement).value);
+      const rows = csv.trimEnd().split('\n');
+      expect(rows[0]).toBe('Type,Category,Page,Text,Note,Tags,Date');
+      expect(rows.slice(1).map((row) => row.split(',').slice(0, 5).join(','))).toEqual([
+        'Highlight,"Evidence",1,"seven ships at dawn",""',
+        'Highlight,"Key idea",1,"quiet harbour","calm <b>water</b>"',
+        'Bookmark,,2,"Second stop",',
+      ]);
+      await click(browser, '#export-copy');
+      expect(await toastText(browser, 'Copied to clipboard!')).toBe('Copied to clipboard!');
+      await click(browser, '#export-download');
+      const saved = join(driver.home, 'downloads', 'harbour-annotations.csv');
+      await waitFor(browser, async () => existsSync(saved), 'the export was not saved');
+      expect(readFileSync(saved, 'utf8')).toBe(csv);
+      await browser.keys('Escape');
+      await waitFor(browser, async () => !(await (await browser.$('#export-modal')).isDisplayed()), 'Escape left the export open');
     });
   });
 
