@@ -65,6 +65,10 @@ function buildMenu(menu: HTMLElement): void {
     closeMenu();
     runAction('openExport');
   });
+  const printRow = menuButton('Print', 'menu-print', () => {
+    closeMenu();
+    runAction('printBook');
+  });
   const shareRow = menuButton('Share reading', 'menu-share-reading', () => {
     closeMenu();
     runAction('openExport');
@@ -78,7 +82,7 @@ function buildMenu(menu: HTMLElement): void {
         ['strip-off-btn', 'Off', () => runAction('setReadingStrip', 'off')],
       ]),
     ),
-    section('Book', saveRow, exportRow, downloadRow, shareRow, storageRow),
+    section('Book', saveRow, exportRow, downloadRow, printRow, shareRow, storageRow),
     section(
       'Library',
       menuButton('Search all library books', 'menu-xsearch', () => {
@@ -153,7 +157,7 @@ export function updateMenuState(): void {
   const saveRow = byId('menu-save-row');
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
-  for (const id of ['menu-export', 'menu-download-file', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
+  for (const id of ['menu-export', 'menu-download-file', 'menu-print', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
   byId('menu-theme').textContent = THEME_LABELS[state.theme ?? 'light'];
   markReadingStrip();
 }
