@@ -1,7 +1,10 @@
 #include "print/text_pdf.hpp"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +16,13 @@
 
 #include "temp_folder.hpp"
 #include "util/atomic_file.hpp"
+
+// cairo 1.16's font subsetter loses one buffer while it embeds some
+// OpenType (CFF) fonts when a PDF is finished; nothing the caller does can
+// free it. Only leaks made inside that call are passed over; the slow
+// unwinder is needed to see that call through cairo's frames.
+extern "C" const char* __lsan_default_suppressions() { return "leak:cairo_surface_finish\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace pelio::print {
 namespace {
@@ -34,6 +44,18 @@ std::string poppler(const std::string& tool, const std::filesystem::path& pdf) {
   while (pipe && fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
   return out;
 }
+
+// Pango, cairo and fontconfig keep their font caches for the life of the
+// process; they are let go at the end so the leak checker sees only real leaks.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 class TextPdfTest : public ::testing::Test {
  protected:
