@@ -167,6 +167,16 @@ void Application::register_commands() {
         return nullptr;
       },
       shell::CommandThread::Main);
+  commands_.add(
+      "clipboard_set_text",
+      [](const shell::Json& args) -> shell::Json {
+        const std::string text = shell::require_string(args, "text");
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+        gtk_clipboard_store(clipboard);  // the text stays on the clipboard after the window closes
+        return nullptr;
+      },
+      shell::CommandThread::Main);
   register_core_modules(commands_, *core_, shell_state_.granted_paths);
 }
 

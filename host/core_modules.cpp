@@ -11,6 +11,7 @@
 #include "mobi/mobi_commands.hpp"
 #include "net/net_commands.hpp"
 #include "pdf/pdf_commands.hpp"
+#include "print/print_commands.hpp"
 #include "shell/download_commands.hpp"
 #include "storage/storage_commands.hpp"
 #include "text/text_commands.hpp"
@@ -33,6 +34,7 @@ void register_core_modules(shell::CommandRegistry& commands, shell::CoreContext&
   cloud::register_cloud_commands(commands, context);
   backup::register_backup_commands(commands, context);
   bundle::register_bundle_commands(commands, context);
+  print::register_print_commands(commands, context);
 }
 
 }  // namespace pelio::host

@@ -54,16 +54,27 @@ std::string_view trim_spaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// File names are limited to 255 bytes; a long title (300 CJK letters are
+// 900 bytes) keeps its first letters, cut between two characters.
+constexpr size_t kMaxTitleBytes = 200;
+
+std::string_view cut_at_character(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
 }  // namespace
 
 std::string print_file_name(std::string_view title) {
   const std::string replaced = replace_unsafe_characters(util::sanitize_utf8(title));
-  const auto trimmed = trim_spaces(replaced);
+  const auto trimmed = trim_spaces(cut_at_character(trim_spaces(replaced), kMaxTitleBytes));
   return trimmed.empty() ? std::string("book.pdf") : std::string(trimmed) + ".pdf";
 }
 
-std::filesystem::path write_temp_pdf_and_open(const std::filesystem::path& print_folder, std::string_view name,
-                                              std::span<const std::byte> bytes, const shell::Opener& open) {
+std::filesystem::path write_print_file(const std::filesystem::path& print_folder, std::string_view name,
+                                       std::span<const std::byte> bytes) {
   if (print_folder.empty()) throw shell::CommandError("The print folder is not available");
   const auto path = print_folder / print_file_name(name);
   try {
@@ -71,12 +82,29 @@ std::filesystem::path write_temp_pdf_and_open(const std::filesystem::path& print
   } catch (const std::runtime_error& error) {
     throw shell::CommandError(error.what());
   }
+  return path;
+}
+
+std::filesystem::path write_temp_pdf_and_open(const std::filesystem::path& print_folder, std::string_view name,
+                                              std::span<const std::byte> bytes, const shell::Opener& open) {
+  const auto path = write_print_file(print_folder, name, bytes);
   try {
     open(path.string());
   } catch (const std::exception& error) {
     throw shell::CommandError(error.what());
   }
   return path;
+}
+
+shell::Json print_and_open(const std::filesystem::path& print_folder, std::string_view name,
+                           std::span<const std::byte> bytes, const shell::Opener& open) {
+  const auto path = write_print_file(print_folder, name, bytes);
+  try {
+    open(path.string());
+  } catch (const std::exception& error) {
+    return shell::Json{{"savedAt", path.string()}, {"reason", error.what()}};
+  }
+  return shell::Json{{"opened", true}};
 }
 
 }  // namespace pelio::storage

@@ -22,4 +22,16 @@ std::string print_file_name(std::string_view title);
 std::filesystem::path write_temp_pdf_and_open(const std::filesystem::path& print_folder, std::string_view name,
                                               std::span<const std::byte> bytes, const shell::Opener& open);
 
+// Writes `bytes` as the print file of `name` (as write_temp_pdf_and_open)
+// and returns its path, without opening it.
+std::filesystem::path write_print_file(const std::filesystem::path& print_folder, std::string_view name,
+                                       std::span<const std::byte> bytes);
+
+// Writes the print file and hands it to `open`: {"opened": true}, or, when
+// no application takes it, {"savedAt": path, "reason": the opener's text}
+// (the file stays, so the reader can open it by hand). Throws CommandError
+// when the file cannot be written.
+shell::Json print_and_open(const std::filesystem::path& print_folder, std::string_view name,
+                           std::span<const std::byte> bytes, const shell::Opener& open);
+
 }  // namespace pelio::storage

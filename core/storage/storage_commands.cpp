@@ -271,15 +271,13 @@ void register_printing(shell::CommandRegistry& registry, shell::CoreContext& con
   registry.add("print_open", [&context](const Json& args) {
     const auto name = require_string(args, "name");
     const auto blob = context.blobs.get(require_string(args, "blobId"));
-    write_temp_pdf_and_open(context.paths.print_dir, name, blob->bytes(), context.open);
-    return Json(nullptr);
+    return print_and_open(context.paths.print_dir, name, blob->bytes(), context.open);
   });
   registry.add("print_open_stored", [&context](const Json& args) {
     const auto id = require_string(args, "id");
     const auto name = require_string(args, "name");
     const auto stored = BookFileStore(context.paths.books_dir).load(id);
-    write_temp_pdf_and_open(context.paths.print_dir, name, stored->bytes(), context.open);
-    return Json(nullptr);
+    return print_and_open(context.paths.print_dir, name, stored->bytes(), context.open);
   });
 }
 

@@ -9,6 +9,7 @@ import { addBookmark, renderBookmarks } from './bookmarks';
 import { linkBookFrames } from './book-selection';
 import { addNote, deleteHighlight, highlight } from './highlight-actions';
 import { applyTxtHighlights, isPaginatedText, repaintShownPages } from './highlight-painting';
+import { openExport } from './export-view';
 import { initHlLabels, initHlStyle, openHlLabelEditor, setHlStyle } from './hl-settings';
 import { ensureNotesTab, filterNotes, renderNotesPanel, setNoteDeleteHandler, setNoteTagHandlers } from './notes-panel';
 import { closeSearch, buildSearchBox, openSearch, searchForWord } from './search';
@@ -68,6 +69,7 @@ export function install(): void {
     closeSearch: () => closeSearch(),
     setHlStyle: (style) => setHlStyle(style ?? ''),
     openHlLabelEditor: () => openHlLabelEditor(),
+    openExport: () => openExport(),
   });
   registerStartupStep('highlightLabels', initHlLabels);
   registerStartupStep('highlightStyle', initHlStyle);

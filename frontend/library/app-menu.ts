@@ -61,10 +61,6 @@ function buildMenu(menu: HTMLElement): void {
     closeMenu();
     runAction('exportPelBundle');
   });
-  const shareReading = menuButton('Share reading', 'menu-share-reading', () => {
-    closeMenu();
-    runAction('openShareModal');
-  });
   const shareApp = choiceRow('Share Pelio Reader', [
     ['menu-share-app-x', 'X', () => runAction('shareAppToX')],
     ['menu-share-app-bluesky', 'Bluesky', () => runAction('shareAppToBluesky')],
@@ -75,6 +71,18 @@ function buildMenu(menu: HTMLElement): void {
     closeMenu();
     runAction('downloadCurrentFile');
   });
+  const exportRow = menuButton('Export annotations', 'menu-export', () => {
+    closeMenu();
+    runAction('openExport');
+  });
+  const printRow = menuButton('Print', 'menu-print', () => {
+    closeMenu();
+    runAction('printBook');
+  });
+  const shareRow = menuButton('Share reading', 'menu-share-reading', () => {
+    closeMenu();
+    runAction('openExport');
+  });
   menu.append(
     section(
       'Appearance',
@@ -84,7 +92,7 @@ function buildMenu(menu: HTMLElement): void {
         ['strip-off-btn', 'Off', () => runAction('setReadingStrip', 'off')],
       ]),
     ),
-    section('Book', saveRow, exportPel, downloadRow, shareReading, storageRow),
+    section('Book', saveRow, exportRow, exportPel, downloadRow, printRow, shareRow, storageRow),
     section(
       'Library',
       menuButton('Search all library books', 'menu-xsearch', () => {
@@ -160,7 +168,7 @@ export function updateMenuState(): void {
   const saveRow = byId('menu-save-row');
   setShown(saveRow, !state._libId);
   saveRow.querySelectorAll('button').forEach((control) => (control.disabled = !open));
-  for (const id of ['menu-download-file', 'menu-export-pel', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
+  for (const id of ['menu-export', 'menu-export-pel', 'menu-download-file', 'menu-print', 'menu-share-reading']) byId<HTMLButtonElement>(id).disabled = !open;
   byId('menu-theme').textContent = THEME_LABELS[state.theme ?? 'light'];
   markReadingStrip();
 }

@@ -1,4 +1,5 @@
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -7,6 +8,8 @@ import { PelioDriver, toastText } from './harness';
 
 const driver = new PelioDriver();
 const files = driver.files;
+// The desktop settings reach the window through the WebDriver server: they are made before it starts.
+const printRecord = registerFakePdfViewer();
 
 beforeAll(() => driver.start());
 afterAll(() => driver.stop());
@@ -240,6 +243,28 @@ describe('highlights, notes, bookmarks and search', () => {
       expect(await browser.execute(() => [...document.querySelectorAll('#bm-list .bm-label')].map((l) => l.textContent))).toEqual([
         'Second stop',
       ]);
+
+      // The menu's export: CSV of the highlight, the note and the bookmark, copied and saved as a file.
+      await click(browser, '#menu-btn');
+      await click(browser, '#menu-export');
+      await (await browser.$('#export-modal')).waitForDisplayed({ timeout: 5_000 });
+      await click(browser, '#export-fmt-csv');
+      const csv = await browser.execute(() => (document.getElementById('export-text') as HTMLTextAreaElement).value);
+      const rows = csv.trimEnd().split('\n');
+      expect(rows[0]).toBe('Type,Category,Page,Text,Note,Tags,Date');
+      expect(rows.slice(1).map((row) => row.split(',').slice(0, 5).join(','))).toEqual([
+        'Highlight,"Evidence",1,"seven ships at dawn",""',
+        'Highlight,"Key idea",1,"quiet harbour","calm <b>water</b>"',
+        'Bookmark,,2,"Second stop",',
+      ]);
+      await click(browser, '#export-copy');
+      expect(await toastText(browser, 'Copied to clipboard!')).toBe('Copied to clipboard!');
+      await click(browser, '#export-download');
+      const saved = join(driver.home, 'downloads', 'harbour-annotations.csv');
+      await waitFor(browser, async () => existsSync(saved), 'the export was not saved');
+      expect(readFileSync(saved, 'utf8')).toBe(csv);
+      await browser.keys('Escape');
+      await waitFor(browser, async () => !(await (await browser.$('#export-modal')).isDisplayed()), 'Escape left the export open');
     });
   });
 
@@ -346,6 +371,46 @@ describe('highlights, notes, bookmarks and search', () => {
       await browser.keys('Escape');
       await waitFor(browser, async () => !(await (await browser.$('#xsearch-modal')).isDisplayed()), 'library search not closed');
     });
+  });
+});
+
+/** A PDF application for the desktop that only records the file it was given. */
+function registerFakePdfViewer(): string {
+  const desktop = join(driver.home, 'desktop');
+  const record = join(desktop, 'opened.txt');
+  const script = join(desktop, 'fake-viewer.sh');
+  mkdirSync(join(desktop, 'data', 'applications'), { recursive: true });
+  mkdirSync(join(desktop, 'config'), { recursive: true });
+  writeFileSync(script, `#!/bin/sh\nprintf '%s' "$1" > '${record}'\n`);
+  chmodSync(script, 0o755);
+  writeFileSync(
+    join(desktop, 'data', 'applications', 'pelio-fake-viewer.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake viewer\nExec=${script} %f\nMimeType=application/pdf;\nNoDisplay=true\n`,
+  );
+  writeFileSync(join(desktop, 'config', 'mimeapps.list'), '[Default Applications]\napplication/pdf=pelio-fake-viewer.desktop\n');
+  process.env.XDG_DATA_HOME = join(desktop, 'data');
+  process.env.XDG_CONFIG_HOME = join(desktop, 'config');
+  return record;
+}
+
+
+describe('printing', () => {
+  it('typesets a text book and hands the PDF to the desktop PDF application on Ctrl+P', async () => {
+    const path = join(files, 'harbour.txt');
+    writeFileSync(path, threePageText());
+    await openIn(path, async (browser) => {
+      await waitFor(browser, async () => (await pageLabel(browser)) !== '', 'no text page');
+      await browser.keys(['Control', 'p']);
+      await waitFor(browser, async () => existsSync(printRecord), 'the PDF application was never given a file');
+      expect(await toastText(browser, 'Opened in your PDF viewer — press ⌘P / Ctrl+P to print')).toBe(
+        'Opened in your PDF viewer — press ⌘P / Ctrl+P to print',
+      );
+    });
+    const printed = readFileSync(printRecord, 'utf8');
+    expect(printed).toBe(join(driver.home, 'tmp', 'Pelio', 'Harbour.pdf'));
+    const text = execFileSync('pdftotext', [printed, '-'], { encoding: 'utf8' });
+    expect(text).toContain('The lighthouse keeper counted seven ships at dawn.');
+    expect(execFileSync('pdfinfo', [printed], { encoding: 'utf8' })).toMatch(/Page size:\s+595\.28 x 841\.89 pts \(A4\)/);
   });
 });
 

@@ -44,6 +44,14 @@ TEST(PrintFileName, FollowsTheNamingRules) {
   for (const auto& c : cases) EXPECT_EQ(print_file_name(c.title), c.file) << ::testing::PrintToString(c.title);
 }
 
+TEST(PrintFileName, ALongTitleIsCutBetweenCharactersToAFileNameTheSystemTakes) {
+  std::string title;
+  for (int i = 0; i < 300; ++i) title += "東";  // 900 bytes
+  const std::string name = print_file_name(title);
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name, title.substr(0, 198) + ".pdf");  // 66 whole characters
+}
+
 class PrintFilesTest : public ::testing::Test {
  protected:
   std::filesystem::path print_dir() const { return folder_.path() / "tmp" / "Pelio"; }
@@ -68,6 +76,12 @@ TEST_F(PrintFilesTest, OpenerFailureIsReportedAndFileKept) {
   EXPECT_THAT([&] { write_temp_pdf_and_open(print_dir(), "Doc", as_bytes("%PDF"), failing); },
               ThrowsMessage<shell::CommandError>(StrEq("No application for PDF")));
   EXPECT_EQ(util::read_file(print_dir() / "Doc.pdf"), "%PDF");
+
+  // The print command tells where the file is, so the reader can open it by hand.
+  const auto answer = print_and_open(print_dir(), "Doc", as_bytes("%PDF again"), failing);
+  EXPECT_EQ(answer.at("savedAt"), (print_dir() / "Doc.pdf").string());
+  EXPECT_EQ(util::read_file(print_dir() / "Doc.pdf"), "%PDF again");
+  EXPECT_EQ(print_and_open(print_dir(), "Doc", as_bytes("%PDF"), recorder_), shell::Json({{"opened", true}}));
 }
 
 TEST_F(PrintFilesTest, UnwritableFolderFailsWithoutOpening) {
