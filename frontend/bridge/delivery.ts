@@ -47,23 +47,46 @@ export async function watchDrops(): Promise<void> {
 const RETRY_MS = 100;
 const RETRIES = 100;
 
-function deliver(path: string | null | undefined): void {
-  if (!path) return;
-  hostFile(path)
-    .then((file) => {
-      let tries = 0;
-      const attempt = () => {
-        if (window.loadFile) {
-          void window.loadFile(file);
-        } else if (tries++ < RETRIES) {
-          setTimeout(attempt, RETRY_MS);
-        } else {
-          console.error('window.loadFile not ready for open-with');
-        }
-      };
-      attempt();
-    })
-    .catch((error) => console.error('open-with load failed:', error));
+let settleStartupOpen: (handedOver: boolean) => void = () => undefined;
+/**
+ * Settles once the file handed to the application at start (command line,
+ * Open with), if any, has gone to the reader: true when there was one.
+ */
+export const startupOpenSettled = new Promise<boolean>((resolve) => {
+  settleStartupOpen = resolve;
+});
+
+/** Without a host nothing is handed over. */
+export function noStartupOpen(): void {
+  settleStartupOpen(false);
+}
+
+/** Hands a file to the reader; resolves to whether the reader took it. */
+function deliver(path: string | null | undefined): Promise<boolean> {
+  if (!path) return Promise.resolve(false);
+  return hostFile(path)
+    .then(
+      (file) =>
+        new Promise<boolean>((handed) => {
+          let tries = 0;
+          const attempt = () => {
+            if (window.loadFile) {
+              void window.loadFile(file);
+              handed(true);
+            } else if (tries++ < RETRIES) {
+              setTimeout(attempt, RETRY_MS);
+            } else {
+              console.error('window.loadFile not ready for open-with');
+              handed(false);
+            }
+          };
+          attempt();
+        }),
+    )
+    .catch((error) => {
+      console.error('open-with load failed:', error);
+      return false;
+    });
 }
 
 /**
@@ -73,13 +96,15 @@ function deliver(path: string | null | undefined): void {
  */
 export async function setUpOpenWith(): Promise<void> {
   try {
-    await listen<string>('open-file', ({ payload }) => deliver(payload));
+    await listen<string>('open-file', ({ payload }) => void deliver(payload));
   } catch {
     // Without the event only the pending file can arrive.
   }
+  let handedOver = false;
   try {
-    deliver(await invoke<string | null>('take_pending_open_file'));
+    handedOver = await deliver(await invoke<string | null>('take_pending_open_file'));
   } catch {
     // Nothing pending.
   }
+  settleStartupOpen(handedOver);
 }

@@ -6,10 +6,13 @@ import { hostFetch } from './host-fetch';
 import { hasHostChannel } from './invoke';
 import { createPelioNative } from './native';
 import { installSettingsMirror, preloadSettings } from './settings-mirror';
-import { setUpOpenWith, watchDrops } from './delivery';
+import { noStartupOpen, setUpOpenWith, watchDrops } from './delivery';
 
 async function startBridge(): Promise<void> {
-  if (!hasHostChannel()) return;
+  if (!hasHostChannel()) {
+    noStartupOpen();
+    return;
+  }
   installEventDispatcher();
   installBeforeClose();
   window.fetch = createFetchRouter(hostFetch);
@@ -22,4 +25,7 @@ async function startBridge(): Promise<void> {
   await setUpOpenWith();
 }
 
-void startBridge();
+// However the start went, whoever waits for the start-up file stops waiting.
+void startBridge()
+  .catch((error) => console.error('bridge start failed:', error))
+  .finally(noStartupOpen);

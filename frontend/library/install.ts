@@ -10,7 +10,7 @@ import { onLibraryChanged } from './library-refresh';
 import { onReadingListChanged } from './reading-list';
 import { renderReadingList, updateReadlistCount } from './saved-tab';
 import { onStorageChanged } from './storage-mode';
-import { dismissSavePrompt, showSavePrompt, showSavePromptManual } from './save-prompt';
+import { dismissSavePrompt, saveCurrentToLib, showSavePrompt, showSavePromptManual } from './save-prompt';
 import { setManagerOpener } from './subject-filter';
 import { openSubjectManager } from './subject-manager';
 import { reportReadOnlyLibrary } from './read-only-library';
@@ -22,6 +22,7 @@ export function install(): void {
     toggleLibrary: () => toggleLibrary(),
     toggleMenu: () => toggleMenu(),
     showSavePromptManual: () => showSavePromptManual(),
+    saveCurrentToLib: () => saveCurrentToLib(),
   });
   setManagerOpener(openSubjectManager);
   registerLibraryTab('readlist', { label: '★ Saved', show: renderReadingList });

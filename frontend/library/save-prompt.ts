@@ -110,6 +110,7 @@ async function saveOpenBook(entry: FileWithBytes, mode: StorageMode): Promise<{ 
     const result = await saveToLibrary(entry.file, entry.bytes, mode);
     if (stillOpen(entry)) {
       state._libId = result.id;
+      hooks.run('rekeyOpenTab');
       // Searchable across the library at once, not only from its next open.
       hooks.run('storeFullText');
     }

@@ -204,6 +204,7 @@ async function runLoader(
 /** The file belongs to this library record: the open is tied to it and resumes where its reader was. */
 function attachLibraryRecord(match: LibraryMatch, isCurrent: () => boolean): void {
   state._libId = match.id;
+  hooks.run('rekeyOpenTab');
   hooks.run('updateMenuState');
   resumeAtSavedPage(match.lastPage, isCurrent);
 }

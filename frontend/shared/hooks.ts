@@ -58,6 +58,8 @@ export interface ReaderHooks {
   showBundleBanner(): void;
   applyGutenbergMeta(): void;
   registerOpenTab(): void;
+  /** The open document has just got its library id (found in the library or saved there). */
+  rekeyOpenTab(): void;
   /** Keeps the open library book's text for the search across the library. */
   storeFullText(): void;
 

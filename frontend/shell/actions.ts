@@ -12,6 +12,11 @@ export function registerActions(entries: Record<string, Action>): void {
   refreshActionControls();
 }
 
+/** Whether a feature provides this operation. */
+export function hasAction(name: string): boolean {
+  return actions.has(name);
+}
+
 export function runAction(name: string, arg?: string, control: HTMLElement = document.body): void {
   const action = actions.get(name);
   if (!action) return;

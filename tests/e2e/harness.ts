@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -70,6 +70,9 @@ export class PelioDriver {
     this.home = mkdtempSync(join(tmpdir(), 'pelio-e2e-'));
     this.files = join(this.home, FILES_FOLDER);
     mkdirSync(this.files, { recursive: true });
+    // The first-start keyboard tip has been seen: it would take the place of the messages journeys wait for.
+    mkdirSync(join(this.home, 'data'), { recursive: true });
+    writeFileSync(join(this.home, 'data', 'pelio-settings.json'), JSON.stringify({ pelio_seen: '1' }));
     this.dataAtTestStart = mkdtempSync(join(tmpdir(), 'pelio-e2e-data-'));
   }
 

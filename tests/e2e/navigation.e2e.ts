@@ -1,7 +1,9 @@
 import { statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bookId } from '../../frontend/platform/book-keys';
+import { makePdf } from './fixture-files';
 import { PelioDriver, inPage } from './harness';
 
 const driver = new PelioDriver();
@@ -12,6 +14,84 @@ driver.retryFromTheSameData();
 
 
 const words = (count: number, word: string) => Array.from({ length: count }, (_, i) => `${word}${i}`).join(' ');
+
+const CONTROL = '\uE009';
+const ENTER = '\uE007';
+
+/** Presses the keys together, as a chord, and lets them go in reverse order. */
+async function pressChord(browser: Browser, ...keys: string[]): Promise<void> {
+  const down = keys.map((value) => ({ type: 'keyDown' as const, value }));
+  const up = [...keys].reverse().map((value) => ({ type: 'keyUp' as const, value }));
+  await browser.performActions([{ type: 'key', id: 'keyboard', actions: [...down, ...up] }]);
+  await browser.releaseActions();
+}
+
+async function typeKeys(browser: Browser, text: string): Promise<void> {
+  for (const key of text) await pressChord(browser, key);
+}
+
+/** A left click in the middle of the element, with the mouse. */
+async function clickOn(browser: Browser, selector: string): Promise<void> {
+  await browser.$(selector).waitForDisplayed({ timeout: 10_000 });
+  const { x, y, width, height } = await browser.execute((wanted: string) => {
+    const rect = document.querySelector(wanted)!.getBoundingClientRect();
+    return { x: rect.left, y: rect.top, width: rect.width, height: rect.height };
+  }, selector);
+  await browser.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: Math.round(x + width / 2), y: Math.round(y + height / 2) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await browser.releaseActions();
+}
+
+/** Runs a palette command the way a reader does: Ctrl+K, the words, Enter. */
+async function paletteCommand(browser: Browser, words: string): Promise<void> {
+  await pressChord(browser, CONTROL, 'k');
+  await browser.waitUntil(() => browser.execute(() => document.activeElement?.id === 'palette-input'), { timeout: 5_000 });
+  await typeKeys(browser, words);
+  await pressChord(browser, ENTER);
+}
+
+const pageShown = (browser: Browser, page: number, total: number) =>
+  browser.waitUntil(
+    async () =>
+      (await browser.$('#page-input').getValue()) === String(page) && (await browser.$('#page-total').getText()) === `/ ${total}`,
+    { timeout: 15_000, timeoutMsg: `page ${page} of ${total} not shown` },
+  );
+
+const numberedPdf = (name: string, pages: number) =>
+  makePdf({ pages: Array.from({ length: pages }, (_, i) => [`${name} page ${i + 1}`]) });
+
+describe('first start', () => {
+  it('offers a fresh profile the sample text, which opens as a plain text book', async () => {
+    await driver.session([], async (browser) => {
+      await browser.waitUntil(async () => (await browser.$('#sample-offer').isDisplayed()), { timeout: 10_000 });
+      expect(await browser.$('#sample-offer').getText()).toBe('PDF · EPUB · TXT · DOCX · try a sample');
+      await clickOn(browser, '#sample-offer .sample-link');
+      // The title line names the book; each chapter opening starts a page.
+      await browser.waitUntil(
+        () => browser.execute(() => (document.getElementById('txt-viewer')?.textContent ?? '').includes('by Herman Melville')),
+        { timeout: 10_000 },
+      );
+      expect(await browser.execute(() => document.getElementById('book-title')?.textContent)).toBe('MOBY-DICK');
+      expect(await browser.$('#page-total').getText()).toBe('/ 4');
+      expect(await browser.execute(() => localStorage.getItem('pelio_seen_sample'))).toBe('1');
+    });
+    await driver.session([], async (browser) => {
+      await browser.waitUntil(() => browser.execute(() => localStorage.getItem('pelio_seen_sample') === '1'));
+      await browser.pause(1000);
+      expect(await browser.$('#sample-offer').isExisting()).toBe(false);
+    });
+  });
+});
 
 
 describe('reading position and settings across books and restarts', () => {
@@ -84,4 +164,18 @@ describe('reading position and settings across books and restarts', () => {
       expect(lastPage).toBe(5);
     });
   });
+});
+
+describe('command palette', () => {
+  it('Ctrl+K, "12", Enter goes to page 12', async () => {
+    const path = join(driver.files, 'twenty-pages.pdf');
+    writeFileSync(path, numberedPdf('Twenty', 20));
+    await driver.session([path], async (browser) => {
+      await pageShown(browser, 1, 20);
+      await paletteCommand(browser, '12');
+      await pageShown(browser, 12, 20);
+      expect(await browser.$('#palette-backdrop').isDisplayed()).toBe(false);
+    });
+  });
+
 });

@@ -84,6 +84,9 @@ describe('keyboard shortcuts as listed', () => {
     'Ctrl+B': [[{ key: 'b', ctrlKey: true }, 'addBookmark']],
     'Ctrl+Shift+H': [[{ key: 'H', ctrlKey: true, shiftKey: true }, 'highlight']],
     'Ctrl+Shift+N': [[{ key: 'N', ctrlKey: true, shiftKey: true }, 'addNote']],
+    'Ctrl+Shift+Tab': [[{ key: 'Tab', ctrlKey: true, shiftKey: true }, 'prevTab']],
+    'Ctrl+Tab': [[{ key: 'Tab', ctrlKey: true }, 'nextTab']],
+    'Ctrl+W': [[{ key: 'w', ctrlKey: true }, 'closeActiveTab']],
   };
 
   it('lists exactly the bound keys', () => {

@@ -95,6 +95,8 @@ const GDK_KEYS: Record<string, string> = {
   KP_Subtract: '-',
   underscore: '_',
   Escape: 'Escape',
+  Tab: 'Tab',
+  ISO_Left_Tab: 'Tab',
 };
 
 /**

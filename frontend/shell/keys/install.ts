@@ -31,6 +31,9 @@ const BINDINGS: Binding[] = [
   { matches: (e) => command(e) && !e.shiftKey && e.key.toLowerCase() === 'b', outsideFields: true, action: 'addBookmark', keys: 'Ctrl+B', does: 'Bookmark this page' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'h', outsideFields: true, action: 'highlight', arg: 'yellow', keys: 'Ctrl+Shift+H', does: 'Highlight the selection' },
   { matches: (e) => command(e) && e.shiftKey && e.key.toLowerCase() === 'n', outsideFields: true, action: 'addNote', keys: 'Ctrl+Shift+N', does: 'Add a note to the selection' },
+  { matches: (e) => command(e) && e.shiftKey && e.key === 'Tab', outsideFields: true, action: 'prevTab', keys: 'Ctrl+Shift+Tab', does: 'Previous open book' },
+  { matches: (e) => command(e) && e.key === 'Tab', outsideFields: true, action: 'nextTab', keys: 'Ctrl+Tab', does: 'Next open book' },
+  { matches: (e) => command(e) && e.key.toLowerCase() === 'w', outsideFields: true, action: 'closeActiveTab', keys: 'Ctrl+W', does: 'Close the open book' },
 ];
 
 /** The bound keys as the help view lists them, in the order above. */
