@@ -8,7 +8,8 @@ import { exportPelBundle, loadPelBundle } from './pel-bundle';
 import { takeHandedSandbox } from './sandbox';
 import { removePelSandboxBanner, scheduleSandboxBanner } from './sandbox-banner';
 import { closeShareModal, openShareModal } from './share-modal';
-import { shareAppToBluesky, shareAppToClipboard, shareAppToWhatsApp, shareAppToX } from './sharing';
+import type { ShareKind } from './share-text';
+import { buildAppShareText, buildShareText, doShare, shareAppToBluesky, shareAppToClipboard, shareAppToWhatsApp, shareAppToX } from './sharing';
 
 /** .pel bundles (export, open, the sender's annotations in a sandbox) and sharing. */
 export function install(): void {
@@ -30,5 +31,8 @@ export function install(): void {
     shareAppToBluesky: () => shareAppToBluesky(),
     shareAppToWhatsApp: () => shareAppToWhatsApp(),
     shareAppToClipboard: () => shareAppToClipboard(),
+    // The palette's share rows: a kind of text posted to X, or copied ("app" is the reader's own text).
+    shareToX: (kind) => doShare('x', buildShareText((kind ?? 'progress') as ShareKind)),
+    shareAsCopy: (kind) => doShare('copy', kind === 'app' ? buildAppShareText() : buildShareText((kind ?? 'stats') as ShareKind)),
   });
 }

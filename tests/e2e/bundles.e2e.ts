@@ -91,8 +91,10 @@ describe('a book shared as a .pel bundle', () => {
       expect(await browser.$('#pel-sandbox-banner').isExisting()).toBe(false);
 
       // Sharing the reading: the view shows the text, X's compose page gets exactly that text.
-      await (await browser.$('#menu-btn')).click();
-      await (await browser.$('#menu-share-reading')).click();
+      await browser.keys(['Control', 'k']);
+      await (await browser.$('#palette-input')).waitForDisplayed();
+      await browser.keys([...'full share']);
+      await browser.keys('Enter');
       const preview = await browser.$('#share-preview');
       await preview.waitForDisplayed();
       const text = await preview.getText();
