@@ -100,11 +100,12 @@ export async function setUpOpenWith(): Promise<void> {
   } catch {
     // Without the event only the pending file can arrive.
   }
-  let handedOver = false;
+  // The pending file goes to the reader once it is ready; start-up does not wait for that here.
+  let handing = Promise.resolve(false);
   try {
-    handedOver = await deliver(await invoke<string | null>('take_pending_open_file'));
+    handing = deliver(await invoke<string | null>('take_pending_open_file'));
   } catch {
     // Nothing pending.
   }
-  settleStartupOpen(handedOver);
+  void handing.then(settleStartupOpen);
 }
