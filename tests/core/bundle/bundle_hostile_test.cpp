@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "archive/zip_writer.hpp"
 #include "bundle/bundle_reader.hpp"
@@ -38,10 +39,10 @@ std::string error_of(const std::string& bundle) {
 
 TEST(BundleHostile, RefusedBundles) {
   std::string huge = zip_of({{"manifest.json", kManifest}, {"book.epub", "small"}});
-  const uint32_t claimed = 0xF0000000;  // every entry claims nearly 4 GB unpacked
-  for (const auto& [signature, offset] : {std::pair{"PK\x03\x04", 22}, std::pair{"PK\x01\x02", 24}}) {
+  const uint32_t claimed = 0xF0000000;  // the book claims nearly 4 GB unpacked
+  for (const auto& [signature, size_at, name_at] : {std::tuple{"PK\x03\x04", 22, 30}, std::tuple{"PK\x01\x02", 24, 46}}) {
     for (size_t at = huge.find(signature, 0, 4); at != std::string::npos; at = huge.find(signature, at + 4, 4)) {
-      std::memcpy(huge.data() + at + offset, &claimed, 4);
+      if (huge.compare(at + name_at, 9, "book.epub") == 0) std::memcpy(huge.data() + at + size_at, &claimed, 4);
     }
   }
   std::vector<Entry> crowd{{"manifest.json", kManifest}, {"book.epub", "x"}};
