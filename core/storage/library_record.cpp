@@ -36,7 +36,7 @@ struct Column {
   Read read;
 };
 
-constexpr std::array<Column, 22> kColumns = {{
+constexpr std::array<Column, 23> kColumns = {{
     {"id", "id", Write::AsIs, Read::AsStored},
     {"name", "name", Write::AsIs, Read::AsStored},
     {"title", "title", Write::OrNull, Read::AsStored},
@@ -59,6 +59,10 @@ constexpr std::array<Column, 22> kColumns = {{
     {"gut_id", "gutId", Write::OrNull, Read::AsStored},
     {"read_status", "readStatus", Write::OrNull, Read::NullIfEmpty},
     {"custom_cover", "customCover", Write::OrNull, Read::NullIfEmpty},
+    // The place inside the page `last_page` names, as the book's renderer
+    // addresses it (an EPUB CFI); kept last so the columns before keep
+    // their parameter numbers.
+    {"last_location", "lastLocation", Write::OrNull, Read::NullIfEmpty},
 }};
 
 // JavaScript truthiness, which the page's records follow.
@@ -180,6 +184,8 @@ std::string join_qualified_columns(std::string_view pictures) {
 }
 
 }  // namespace
+
+size_t library_column_count() { return kColumns.size(); }
 
 const std::string& library_columns() {
   static const std::string columns = join_columns();
