@@ -1,5 +1,6 @@
 #include "storage/library_record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -208,7 +209,10 @@ void bind_record(Statement& statement, const Json& record, Pictures pictures) {
   if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
     throw std::invalid_argument("A library record needs a non-empty text id");
   }
-  for (size_t i = 0; i < kColumns.size(); ++i) {
+  // A statement that uses only the first parameters (the covers' ?1, ?12
+  // and ?22) takes only those.
+  const size_t bound = std::min(kColumns.size(), static_cast<size_t>(std::max(0, statement.parameter_count())));
+  for (size_t i = 0; i < bound; ++i) {
     if (pictures == Pictures::Unbound && is_picture(kColumns[i])) continue;
     bind_column(statement, static_cast<int>(i + 1), kColumns[i], field_of(record, kColumns[i].field));
   }

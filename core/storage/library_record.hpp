@@ -24,7 +24,8 @@ const std::string& library_record_columns();
 const std::string& library_listing_columns();
 
 // Binds a library record (camelCase fields) to parameters 1…23 of a
-// statement naming library_columns() in order. Falsy values (missing,
+// statement naming library_columns() in order (a statement numbering fewer
+// parameters takes those it has). Falsy values (missing,
 // null, false, 0, "") take the column's write default; the subjects list
 // is stored as JSON text. With Pictures::Unbound the picture parameters
 // (12 and 22) are left unbound, which reads as null. Throws
