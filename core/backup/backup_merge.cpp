@@ -25,6 +25,8 @@ bool merge_book(Connection& db, const storage::BookFileStore& files, const Json&
     return true;
   }
   const bool reopen = record["needsReopen"].get<bool>() && !files.exists(id);
+  // The place inside the page belongs to the local page; a backup's other page drops it.
+  if (record["lastPage"] != entry["lastPage"]) record["lastLocation"] = nullptr;
   for (const auto field : kEntryFields) {
     // An entry without a usable cover (none, or one refused as not an
     // image) leaves the local picture alone rather than erasing it.

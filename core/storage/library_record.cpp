@@ -1,5 +1,6 @@
 #include "storage/library_record.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -36,7 +37,7 @@ struct Column {
   Read read;
 };
 
-constexpr std::array<Column, 22> kColumns = {{
+constexpr std::array<Column, 23> kColumns = {{
     {"id", "id", Write::AsIs, Read::AsStored},
     {"name", "name", Write::AsIs, Read::AsStored},
     {"title", "title", Write::OrNull, Read::AsStored},
@@ -59,6 +60,10 @@ constexpr std::array<Column, 22> kColumns = {{
     {"gut_id", "gutId", Write::OrNull, Read::AsStored},
     {"read_status", "readStatus", Write::OrNull, Read::NullIfEmpty},
     {"custom_cover", "customCover", Write::OrNull, Read::NullIfEmpty},
+    // The place inside the page `last_page` names, as the book's renderer
+    // addresses it (an EPUB CFI); kept last so the columns before keep
+    // their parameter numbers.
+    {"last_location", "lastLocation", Write::OrNull, Read::NullIfEmpty},
 }};
 
 // JavaScript truthiness, which the page's records follow.
@@ -181,6 +186,8 @@ std::string join_qualified_columns(std::string_view pictures) {
 
 }  // namespace
 
+size_t library_column_count() { return kColumns.size(); }
+
 const std::string& library_columns() {
   static const std::string columns = join_columns();
   return columns;
@@ -202,7 +209,10 @@ void bind_record(Statement& statement, const Json& record, Pictures pictures) {
   if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
     throw std::invalid_argument("A library record needs a non-empty text id");
   }
-  for (size_t i = 0; i < kColumns.size(); ++i) {
+  // A statement that uses only the first parameters (the covers' ?1, ?12
+  // and ?22) takes only those.
+  const size_t bound = std::min(kColumns.size(), static_cast<size_t>(std::max(0, statement.parameter_count())));
+  for (size_t i = 0; i < bound; ++i) {
     if (pictures == Pictures::Unbound && is_picture(kColumns[i])) continue;
     bind_column(statement, static_cast<int>(i + 1), kColumns[i], field_of(record, kColumns[i].field));
   }

@@ -8,9 +8,10 @@ namespace pelio::storage {
 
 using Json = nlohmann::json;
 
-// The 22 columns of `library` in schema order, comma separated, for
+// The columns of `library` in schema order, comma separated, for
 // "SELECT <columns>" and "INSERT OR REPLACE INTO library (<columns>)".
 const std::string& library_columns();
+size_t library_column_count();
 
 // library_columns() for a select over `library AS l LEFT JOIN
 // library_covers AS c`: the picture columns come from `c`, where the
@@ -22,8 +23,9 @@ const std::string& library_record_columns();
 // from the short stand-ins in `p`, the rest from `l`.
 const std::string& library_listing_columns();
 
-// Binds a library record (camelCase fields) to parameters 1…22 of a
-// statement naming library_columns() in order. Falsy values (missing,
+// Binds a library record (camelCase fields) to parameters 1…23 of a
+// statement naming library_columns() in order (a statement numbering fewer
+// parameters takes those it has). Falsy values (missing,
 // null, false, 0, "") take the column's write default; the subjects list
 // is stored as JSON text. With Pictures::Unbound the picture parameters
 // (12 and 22) are left unbound, which reads as null. Throws

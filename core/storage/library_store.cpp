@@ -5,7 +5,7 @@ namespace {
 
 std::string insert_sql() {
   std::string placeholders;
-  for (int i = 0; i < 22; ++i) placeholders += i ? ", ?" : "?";
+  for (size_t i = 0; i < library_column_count(); ++i) placeholders += i ? ", ?" : "?";
   return "INSERT OR REPLACE INTO library (" + library_columns() + ") VALUES (" + placeholders + ")";
 }
 

@@ -198,6 +198,18 @@ CREATE TRIGGER full_texts_after_update AFTER UPDATE OF text ON full_texts BEGIN
 END;
 )sql";
 
+// The place inside the last page (an EPUB CFI) beside the page itself; the
+// listing's covering index takes the new column in, so the listing still
+// never reads the table.
+constexpr std::string_view kLastLocation = R"sql(
+ALTER TABLE library ADD COLUMN last_location TEXT;
+DROP INDEX IF EXISTS idx_library_listing;
+CREATE INDEX idx_library_listing ON library(
+  last_opened DESC, id, name, title, author, file_type, size, added_at, last_page, total_pages, word_count,
+  folder, subjects, content_hash, needs_reopen, shell_fs, from_pel, pel_source, gut_id, read_status, last_location
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, "create library/highlights/bookmarks/sessions tables", kCreateTables},
     {2, "add read_status column to library", "ALTER TABLE library ADD COLUMN read_status TEXT;"},
@@ -213,6 +225,7 @@ constexpr Migration kMigrations[] = {
     {10, "tokens of committed backup imports whose settings part is pending",
      "CREATE TABLE IF NOT EXISTS backup_import_commits (token TEXT PRIMARY KEY) WITHOUT ROWID;"},
     {11, "page offsets beside full texts; word index follows text changes only", kFullTextPageOffsets},
+    {12, "place inside the last page beside it in library", kLastLocation},
 };
 
 constexpr std::string_view kCreateRecord = R"sql(

@@ -18,7 +18,8 @@ struct Migration {
 // sessions tables, 2 read_status, 3 custom_cover, 4 the full-text store,
 // 5 an index for the most-recently-opened order, 6 and 7 the listing
 // without pictures and the folder index, 8 full-text lengths and trigrams,
-// 9 covers in their own table.
+// 9 covers in their own table, 10 backup import tokens, 11 page offsets of
+// full texts, 12 the place inside the last page.
 std::span<const Migration> library_migrations();
 
 // Applies, in version order, every migration not yet recorded in the

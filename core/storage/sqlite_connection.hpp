@@ -80,6 +80,8 @@ class Statement {
   void run();
   void reset();
 
+  // The highest parameter number the statement uses.
+  int parameter_count() const { return sqlite3_bind_parameter_count(stmt_.get()); }
   int column_count() const { return sqlite3_column_count(stmt_.get()); }
   int column_type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
   int64_t column_int(int column) const { return sqlite3_column_int64(stmt_.get(), column); }

@@ -22,6 +22,8 @@ export async function openFromLibrary(id: string, { page, mark }: { page?: numbe
     const record = await libGet(id);
     if (!record) return notify('Book not found in library');
     const resumePage = page ?? (record.lastPage || 1);
+    // A search hit's page is shown from its top; the reader's own page at the place left.
+    const resumeLocation = page === undefined ? (record.lastLocation ?? null) : null;
     const hitMark = mark ?? null;
 
     if (record._shellFs) {
@@ -33,7 +35,7 @@ export async function openFromLibrary(id: string, { page, mark }: { page?: numbe
       });
       if (bytes && bytes.size > 0) {
         const file = { name: record.name, size: bytes.size, read: async () => bytes };
-        await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id, _hitMark: hitMark });
+        await loadFile(file, { _resumePage: resumePage, _resumeLocation: resumeLocation, _pendingLibraryId: id, _hitMark: hitMark });
         return;
       }
       await libPut({ ...record, _shellFs: false, needsReopen: true });
@@ -55,7 +57,7 @@ export async function openFromLibrary(id: string, { page, mark }: { page?: numbe
       showLoading('Reopening…', 10);
       await libPut({ ...record, needsReopen: true, lastOpened: Date.now() });
       await loadFile(cached.file, {
-        _resumePage: resumePage,
+        _resumePage: resumePage, _resumeLocation: resumeLocation,
         _pendingLibraryId: id,
         _needsAutoSaveToDisk: needsAutoSaveToDisk,
         _hitMark: hitMark,
@@ -68,7 +70,7 @@ export async function openFromLibrary(id: string, { page, mark }: { page?: numbe
     await new Promise((resolve) => setTimeout(resolve, PICKER_DELAY_MS));
     const file = await PelioFiles.openForBook(record);
     if (file) {
-      await loadFile(file, { _resumePage: resumePage, _pendingLibraryId: id, _needsAutoSaveToDisk: needsAutoSaveToDisk, _hitMark: hitMark });
+      await loadFile(file, { _resumePage: resumePage, _resumeLocation: resumeLocation, _pendingLibraryId: id, _needsAutoSaveToDisk: needsAutoSaveToDisk, _hitMark: hitMark });
     }
   } catch (error) {
     hideLoading();

@@ -5,8 +5,10 @@ import type { HostBytes } from '../bridge/host-bytes';
 import { libFindByContentHash, libGet, libPut, type LibraryRecord, type ReadStatus } from './library';
 import { PelioStorage } from './storage';
 
-const matchOf = (record: { id: string; lastPage?: number } | null | undefined): LibraryMatch | null =>
-  record ? { id: record.id, lastPage: record.lastPage ?? null } : null;
+const matchOf = (
+  record: { id: string; lastPage?: number; lastLocation?: string | null } | null | undefined,
+): LibraryMatch | null =>
+  record ? { id: record.id, lastPage: record.lastPage ?? null, lastLocation: record.lastLocation ?? null } : null;
 
 /** The record stored under this key, if any. */
 export async function findLibraryBookByKey(key: string): Promise<LibraryMatch | null> {
@@ -32,6 +34,8 @@ export interface ReadingPosition {
   libraryId: string;
   page: number;
   totalPages: number;
+  /** The place inside the page (an EPUB CFI); none for formats whose page is the whole place. */
+  location?: string | null;
 }
 
 /**
@@ -69,6 +73,7 @@ export async function updateLibraryProgress(position: ReadingPosition): Promise<
   const updated = {
     ...record,
     lastPage,
+    lastLocation: position.location ?? null,
     totalPages,
     lastOpened: Date.now(),
     readStatus: statusAfterReading(record, lastPage, totalPages),

@@ -17,6 +17,8 @@ export interface LibraryRecord {
   addedAt?: number;
   lastOpened?: number;
   lastPage?: number;
+  /** The place inside `lastPage` as the book's renderer addresses it (an EPUB CFI). */
+  lastLocation?: string | null;
   totalPages?: number;
   wordCount?: number;
   cover?: string | null;

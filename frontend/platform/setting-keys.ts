@@ -19,6 +19,7 @@ export const SETTING = {
   lineHeight: 'pelio_line_height',
   maxWidth: 'pelio_max_width',
   joinLines: 'pelio_join_lines',
+  epubLayout: 'pelio_epub_layout',
   ttsVoice: 'pelio_tts_voice',
   readingList: 'pelio_reading_list',
   folders: 'pelio_folders',

@@ -25,6 +25,8 @@ export interface PageNavigator {
   showHref?(href: string): Promise<void>;
   /** EPUB: the documents of the sections on screen, for finding painted marks. */
   sectionDocuments?(): Document[];
+  /** EPUB: shows a place inside page n (a CFI saved with it); the page alone when the place is not on it. */
+  showPlace?(page: number, location: string): Promise<void>;
 }
 
 export type NavigatorKind = 'pdf' | 'epub' | 'text' | 'comic' | 'single';
@@ -92,6 +94,16 @@ export function goToPage(page: number): void {
     return run(navigator.show(Math.min(Math.max(n, 1), state.totalPages)));
   }
   run(navigator.show(n));
+}
+
+/**
+ * Shows page n at a place inside it saved with it, where the format keeps
+ * such places; else page n. Resolves once the place is shown.
+ */
+export async function goToPlace(page: number, location: string | null): Promise<void> {
+  const navigator = current();
+  if (!location || !navigator?.showPlace) return goToPage(page);
+  await navigator.showPlace(Math.trunc(page), location).catch((error) => console.error('navigation failed:', error));
 }
 
 /** Re-renders the page on screen (after a typography change). */
@@ -200,7 +212,7 @@ function schedulePositionSave(): void {
   cancelPositionSave();
   const libraryId = state._libId;
   if (!libraryId) return;
-  const position = { libraryId, page: state.currentPage, totalPages: state.totalPages };
+  const position = { libraryId, page: state.currentPage, totalPages: state.totalPages, location: state.pageLocation };
   const save = () => {
     positionSave = null;
     void Promise.resolve(hooks.run('updateLibraryProgress', position)).catch((error) =>

@@ -61,6 +61,7 @@ export function resetReader(keep: HandOver = {}): void {
   state.epubRendition = null;
   state.currentPage = 1;
   state.totalPages = 0;
+  state.pageLocation = null;
   state.fullText = '';
   state._cachedWordCount = null;
   state.bookTitle = '';
@@ -206,7 +207,7 @@ function attachLibraryRecord(match: LibraryMatch, isCurrent: () => boolean): voi
   state._libId = match.id;
   hooks.run('rekeyOpenTab');
   hooks.run('updateMenuState');
-  resumeAtSavedPage(match.lastPage, isCurrent);
+  resumeAtSavedPage(match.lastPage, isCurrent, match.lastLocation);
 }
 
 /** A file with nothing to read is no document: nothing of it may be offered for saving or reopened from the cache. */

@@ -1,10 +1,11 @@
 import type { DocumentFile } from '../platform/document-file';
 import type { HostBytes } from '../bridge/host-bytes';
 
-/** A library record that an opened file belongs to, and the page its reader was on. */
+/** A library record that an opened file belongs to, and the page its reader was on (and the place inside it). */
 export interface LibraryMatch {
   id: string;
   lastPage: number | null;
+  lastLocation?: string | null;
 }
 
 /** A selection made inside a book section, in window coordinates (the top middle of the selection). */
@@ -52,7 +53,12 @@ export interface ReaderHooks {
   // Navigation and status.
   setFontSize(size: number): void;
   openTypographyDrawer(): void;
-  updateLibraryProgress(position: { libraryId: string; page: number; totalPages: number }): Promise<void>;
+  updateLibraryProgress(position: {
+    libraryId: string;
+    page: number;
+    totalPages: number;
+    location?: string | null;
+  }): Promise<void>;
   updateReadingStripActive(): void;
   startSession(): void;
   showBundleBanner(): void;
@@ -66,6 +72,8 @@ export interface ReaderHooks {
   // EPUB: forced book styles after a typography or theme change, and the
   // highlight repaint after a section is laid out.
   applyEpubStyles(): void;
+  /** Lays the open book out again in the stored layout (scroll or pages). */
+  applyEpubLayout(): void;
   reapplyEpubHighlights(): void;
   // EPUB: the section documents on screen and the href of the section at the
   // current location (the EPUB reader's), and what a selection or a click in

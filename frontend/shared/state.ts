@@ -28,6 +28,8 @@ export interface HitMark {
 export interface HandOver {
   _pendingLibraryId?: string | null;
   _resumePage?: number | null;
+  /** The place inside `_resumePage` to resume at, as the renderer addresses it (an EPUB CFI). */
+  _resumeLocation?: string | null;
   _pendingResumePage?: number | null;
   _needsAutoSaveToDisk?: string | null;
   _autoSaveLocal?: boolean | null;
@@ -38,6 +40,7 @@ export interface HandOver {
 export const HAND_OVER_KEYS = [
   '_pendingLibraryId',
   '_resumePage',
+  '_resumeLocation',
   '_pendingResumePage',
   '_needsAutoSaveToDisk',
   '_autoSaveLocal',
@@ -79,6 +82,8 @@ export interface ReaderState extends HandOver {
 
   currentPage: number;
   totalPages: number;
+  /** The place inside the current page as the renderer addresses it (an EPUB CFI), when it has one. */
+  pageLocation: string | null;
   zoom: number;
   spreadMode: boolean;
   readingMode: boolean;
@@ -132,6 +137,7 @@ export function createReaderState(): ReaderState {
     _bookAuthor: null,
     currentPage: 1,
     totalPages: 0,
+    pageLocation: null,
     zoom: 1.0,
     spreadMode: false,
     readingMode: false,

@@ -852,6 +852,34 @@ describe('Vertical EPUB documents', () => {
   });
 });
 
+/** A real key press and release (WebDriver key codes for the named keys) on whatever has the focus. */
+async function pressKey(b: Browser, key: string): Promise<void> {
+  await b.performActions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
+  await b.releaseActions();
+}
+const PAGE_DOWN = '\uE00F';
+
+/** A real click at the middle of the page's first element matching `selector`. */
+async function pointerClick(b: Browser, selector: string): Promise<void> {
+  const box = await b.execute((css: string) => {
+    const rect = document.querySelector(css)!.getBoundingClientRect();
+    return { x: Math.round(rect.left + rect.width / 2), y: Math.round(rect.top + rect.height / 2) };
+  }, selector);
+  await b.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: box.x, y: box.y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await b.releaseActions();
+}
+
 describe('a long EPUB section restyled', () => {
   const PARAGRAPHS = 120;
   const paragraph = (n: number) =>
@@ -865,7 +893,7 @@ describe('a long EPUB section restyled', () => {
       packageEpub({
         title: 'The Tide Log',
         language: 'en',
-        labels: ['The Log'],
+        labels: ['The Log', 'Afterword'],
         items: [
           {
             id: 'log',
@@ -874,6 +902,14 @@ describe('a long EPUB section restyled', () => {
             spine: '',
             content: `<?xml version="1.0" encoding="utf-8"?>
 <html xmlns="http://www.w3.org/1999/xhtml"><head><title>The Log</title></head><body><h1>The Log</h1>${body}</body></html>`,
+          },
+          {
+            id: 'after',
+            href: 'after.xhtml',
+            type: 'application/xhtml+xml',
+            spine: '',
+            content: `<?xml version="1.0" encoding="utf-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Afterword</title></head><body><h1>Afterword</h1><p>The log ends here.</p></body></html>`,
           },
         ],
       }),
@@ -962,6 +998,40 @@ describe('a long EPUB section restyled', () => {
     xdotool('key', 'End');
     await browser.waitUntil(async () => (await scroll())!.lastShown, { timeout: 5_000, timeoutMsg: 'End did not show the last paragraph' });
     expect(await browser.execute(() => document.activeElement === document.body)).toBe(true);
+  });
+
+  it('in the Pages layout, Next and PageDown turn one screen inside the section, not the section', async () => {
+    const paged = () =>
+      browser.execute(() => {
+        type Renderer = { scrolled: boolean; page: number; pages: number; getContents(): { index?: number }[] };
+        const renderer = (document.querySelector('foliate-view') as (Element & { renderer?: Renderer }) | null)?.renderer;
+        return renderer ? { scrolled: renderer.scrolled, page: renderer.page, pages: renderer.pages, section: renderer.getContents()[0]?.index } : null;
+      });
+    const chooseLayout = async (layout: 'scroll' | 'pages') => {
+      if (!(await browser.execute(() => !document.getElementById('type-drawer')!.classList.contains('hidden')))) {
+        await pointerClick(browser, '#type-drawer-btn');
+      }
+      await pointerClick(browser, `#layout-row [data-layout="${layout}"]`);
+      await pressKey(browser, '\uE00C'); // Escape closes the drawer
+    };
+    await chooseLayout('pages');
+    try {
+      await browser.waitUntil(async () => (await paged())?.scrolled === false && (await paged())!.pages > 4, {
+        timeout: 10_000,
+        timeoutMsg: 'the book was not laid out in pages',
+      });
+      const start = (await paged())!;
+      await pointerClick(browser, '#next-btn');
+      await browser.waitUntil(async () => (await paged())!.page === start.page + 1, { timeout: 5_000, timeoutMsg: 'Next did not turn a screen' });
+      await pointerClick(browser, '#page-total');
+      await pressKey(browser, PAGE_DOWN);
+      await browser.waitUntil(async () => (await paged())!.page === start.page + 2, { timeout: 5_000, timeoutMsg: 'PageDown did not turn a screen' });
+      expect((await paged())!.section).toBe(0);
+      expect(await pageValue()).toBe('1');
+    } finally {
+      await chooseLayout('scroll');
+    }
+    await browser.waitUntil(async () => (await paged())?.scrolled === true, { timeout: 10_000 });
   });
 });
 

@@ -115,6 +115,9 @@ describe('keys relayed from a book frame', () => {
     ['f', 'f'],
     ['F', 'F'],
     ['Escape', 'Escape'],
+    ['space', ' '],
+    ['Next', 'PageDown'],
+    ['Prior', 'PageUp'],
   ])('GDK %s is the DOM key %s', (gdk, dom) => {
     expect(domKey(gdk)).toBe(dom);
   });

@@ -21,7 +21,7 @@ import { state } from '../../frontend/shared/state';
 
 const page = readFileSync(resolve(__dirname, '../../frontend/index.html'), 'utf8');
 const shown: number[] = [];
-const writes: { libraryId: string; page: number }[] = [];
+const writes: { libraryId: string; page: number; location?: string }[] = [];
 
 beforeEach(() => {
   document.documentElement.innerHTML = page.replace(/<script[^>]*><\/script>/g, '');
@@ -36,9 +36,10 @@ beforeEach(() => {
   registerNavigator('single', { show });
   registerHooks({
     setFontSize,
-    updateLibraryProgress: async ({ libraryId, page: p }) => void writes.push({ libraryId, page: p }),
+    updateLibraryProgress: async ({ libraryId, page: p, location }) =>
+      void writes.push({ libraryId, page: p, ...(location ? { location } : {}) }),
   });
-  Object.assign(state, { fileType: 'txt', currentPage: 1, totalPages: 7, zoom: 1, fontSize: 17, _libId: null });
+  Object.assign(state, { fileType: 'txt', currentPage: 1, totalPages: 7, zoom: 1, fontSize: 17, _libId: null, pageLocation: null });
 });
 afterEach(() => vi.useRealTimers());
 
@@ -114,6 +115,28 @@ describe('progress and the delayed position save', () => {
       { libraryId: 'book-a', page: 5 },
       { libraryId: 'book-b', page: 2 },
     ]);
+  });
+});
+
+describe('the place inside an EPUB section', () => {
+  it('is written with its page: the last place the renderer reported, scrolling within the section included', async () => {
+    vi.useFakeTimers();
+    const spine = [0, 1, 2].map((i) => ({ href: `s${i}.xhtml`, idref: `s${i}`, mediaType: '', linear: true, index: i }));
+    const session = startSession({ bookId: 'b', title: null, metadata: {}, spine, toc: [], entries: {}, cover: null, packagePath: 'OEBPS/content.opf' }, () => true);
+    session.book = { sections: spine.map((item) => ({ id: item.href })), destroy: () => {} } as never;
+    Object.assign(state, { fileType: 'epub', _libId: 'book-e', currentPage: 1, totalPages: 3 });
+
+    onRelocated(session, { section: { current: 1, total: 3 }, cfi: 'epubcfi(/6/4!/4/2/1:0)' });
+    await vi.advanceTimersByTimeAsync(1000);
+    onRelocated(session, { section: { current: 1, total: 3 }, cfi: 'epubcfi(/6/4!/4/40/1:12)' });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(writes).toEqual([{ libraryId: 'book-e', page: 2, location: 'epubcfi(/6/4!/4/40/1:12)' }]);
+
+    // A book of another format has no place inside its page: none is written for it.
+    Object.assign(state, { fileType: 'txt', _libId: 'book-t', currentPage: 4, totalPages: 7, pageLocation: null });
+    updateProgress();
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(writes.at(-1)).toEqual({ libraryId: 'book-t', page: 4 });
   });
 });
 

@@ -134,6 +134,14 @@ describe('updateLibraryProgress', () => {
     expect(Date.now() - written.lastOpened!).toBeLessThan(5000);
   });
 
+  it('stores the place inside the page beside it, and drops a stored place when the position has none', async () => {
+    host.records.set('book_pdf_9', record({ lastPage: 1, lastLocation: 'epubcfi(/6/2!/4/2/1:0)' }));
+    await updateLibraryProgress({ ...position, location: 'epubcfi(/6/10!/4/60/1:7)' });
+    expect(host.records.get('book_pdf_9')).toMatchObject({ lastPage: 5, lastLocation: 'epubcfi(/6/10!/4/60/1:7)' });
+    await updateLibraryProgress({ ...position, page: 6 });
+    expect(host.records.get('book_pdf_9')).toMatchObject({ lastPage: 6, lastLocation: null });
+  });
+
   it('keeps the stored page count when the reader has none', async () => {
     host.records.set('book_pdf_9', record({ totalPages: 10 }));
     await updateLibraryProgress({ ...position, page: 0, totalPages: 0 });

@@ -8,6 +8,8 @@ import { markThemeSwatch, setTheme } from './theme-switch';
 import { markFontOption, setFont, setLineHeight, setMaxWidth } from './typography';
 import { FONT_FAMILIES, FONT_SIZE, LINE_HEIGHT, MAX_WIDTH } from './typography-values';
 import { joinWrappedLinesOn, setJoinWrappedLines } from './line-joining';
+import { LAYOUT_LABELS, markLayoutOption, setEpubLayout } from './layout-choice';
+import { EPUB_LAYOUTS } from '../epub/reading-layout';
 
 interface SliderSetting {
   id: string;
@@ -73,6 +75,23 @@ function themeRow(): HTMLElement {
   return row;
 }
 
+/** Scrolled sections or screen-sized pages, for reflowable books. */
+function layoutRow(): HTMLElement {
+  const row = element('div', 'drawer-row layout-row');
+  row.id = 'layout-row';
+  row.setAttribute('role', 'group');
+  row.setAttribute('aria-label', 'Layout');
+  row.append(element('span', 'drawer-label', 'Layout'));
+  for (const layout of EPUB_LAYOUTS) {
+    const option = element('button', 'font-option layout-option', LAYOUT_LABELS[layout]) as HTMLButtonElement;
+    option.type = 'button';
+    option.dataset.layout = layout;
+    option.addEventListener('click', () => setEpubLayout(layout));
+    row.append(option);
+  }
+  return row;
+}
+
 function joinRow(): HTMLElement {
   const label = element('label', 'drawer-row drawer-switch');
   const box = document.createElement('input');
@@ -99,13 +118,14 @@ export function refreshDrawer(): void {
   setShown(byId('font-family-hint'), pdf);
   byId<HTMLInputElement>('join-lines-switch').checked = joinWrappedLinesOn();
   markFontOption();
+  markLayoutOption();
   markThemeSwatch();
 }
 
 function build(drawer: HTMLElement): void {
   drawer.setAttribute('role', 'group');
   drawer.setAttribute('aria-label', 'Typography');
-  drawer.append(familyRow(), ...SLIDERS.map(sliderRow), joinRow(), themeRow());
+  drawer.append(familyRow(), ...SLIDERS.map(sliderRow), layoutRow(), joinRow(), themeRow());
 }
 
 let onOutside: ((event: MouseEvent) => void) | null = null;

@@ -7,6 +7,8 @@ import { entryPathOf } from './host-entries';
 import { liveSession, type EpubSession } from './session';
 import { liveDocuments } from './theme';
 import { rendererHref } from './toc';
+import { moveByKey } from './chapter-keys';
+import { reflowRenderer } from './page-layout';
 import { BOOK_CLICK_EVENT, BOOK_SELECTION_EVENT, BOOK_WORD_EVENT, type BookSelection, type BookWord } from './book-events';
 
 /** The host relays input after the release; WebKit settles the selection a moment later. */
@@ -97,7 +99,25 @@ const GDK_KEYS: Record<string, string> = {
   Escape: 'Escape',
   Tab: 'Tab',
   ISO_Left_Tab: 'Tab',
+  space: ' ',
+  KP_Space: ' ',
+  Page_Down: 'PageDown',
+  Next: 'PageDown',
+  KP_Next: 'PageDown',
+  KP_Page_Down: 'PageDown',
+  Page_Up: 'PageUp',
+  Prior: 'PageUp',
+  KP_Prior: 'PageUp',
+  KP_Page_Up: 'PageUp',
+  KP_Home: 'Home',
+  KP_End: 'End',
 };
+
+function scrolledBookShown(): boolean {
+  const view = liveSession()?.view;
+  const renderer = view ? reflowRenderer(view) : null;
+  return !renderer || renderer.scrolled;
+}
 
 /**
  * A key pressed while a book frame has the focus runs the reader's binding
@@ -110,13 +130,16 @@ function onBookKeyPress(payload: InputPayload): void {
     pressEscape();
     return;
   }
-  runKeyBinding({
+  const press = {
     key,
     ctrlKey: !!payload.ctrl,
     shiftKey: !!payload.shift,
     altKey: !!payload.alt,
     metaKey: !!payload.meta,
-  });
+  };
+  // A frame in pages does not scroll itself on the screen keys: the page turns them.
+  if (!scrolledBookShown() && moveByKey(press)) return;
+  runKeyBinding(press);
 }
 
 function onInput(payload: InputPayload): void {

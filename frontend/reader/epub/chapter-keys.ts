@@ -2,6 +2,7 @@ import type { Paginator } from 'foliate-js/view.js';
 import { keyTakingControlFocused, pageCovered, type KeyPress } from '../../shell/keys/install';
 import { reflowRenderer } from './page-layout';
 import { liveSession } from './session';
+import { nextPage, prevPage } from '../navigation';
 
 /** What a key asks of a scrolled section: a screen on or back, or its top or bottom. */
 export type ChapterMove = 'screenOn' | 'screenBack' | 'top' | 'bottom';
@@ -44,19 +45,36 @@ function moveChapter(renderer: Paginator, move: ChapterMove): void {
   renderer.containerPosition = sign * startAfter(move, start, renderer.size, lineLength(renderer), renderer.viewSize);
 }
 
+/** In pages: a screen on or back (into the next or previous section at an end), or the section's first or last screen. */
+function movePages(renderer: Paginator, move: ChapterMove): void {
+  if (move === 'screenOn') nextPage();
+  else if (move === 'screenBack') prevPage();
+  else void renderer.scrollToAnchor(move === 'top' ? 0 : 1).catch((error: unknown) => console.error('moving failed:', error));
+}
+
+/**
+ * Moves the shown section as `press` asks, in either layout; false when the
+ * key asks no such move or no reflowable book is shown.
+ */
+export function moveByKey(press: KeyPress): boolean {
+  const move = chapterMoveOf(press);
+  if (!move || keyTakingControlFocused() || pageCovered()) return false;
+  const view = liveSession()?.view;
+  const renderer = view ? reflowRenderer(view) : null;
+  if (!renderer) return false;
+  if (renderer.scrolled) moveChapter(renderer, move);
+  else movePages(renderer, move);
+  return true;
+}
+
 /**
  * The page's own key presses (a book frame scrolls itself on these keys
- * while it has the focus): they scroll the shown section, so a reader need
+ * while it has the focus): they move the shown section, so a reader need
  * not click into the text first.
  */
 function onKeyDown(event: KeyboardEvent): void {
-  const move = chapterMoveOf(event);
-  if (!move || event.defaultPrevented || keyTakingControlFocused() || pageCovered()) return;
-  const view = liveSession()?.view;
-  const renderer = view ? reflowRenderer(view) : null;
-  if (!renderer?.scrolled) return;
+  if (event.defaultPrevented || !moveByKey(event)) return;
   event.preventDefault();
-  moveChapter(renderer, move);
 }
 
 export function watchChapterKeys(): void {

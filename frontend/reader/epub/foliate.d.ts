@@ -59,6 +59,9 @@ declare module 'foliate-js/view.js' {
   export interface Paginator extends Renderer {
     prevSection(): Promise<void>;
     nextSection(): Promise<void>;
+    /** A screen back or on; at a section's end, into the section before or after. */
+    prev(): Promise<void>;
+    next(): Promise<void>;
     setStyles(styles: string | [string, string]): void;
     /** Makes this the place the renderer keeps on screen through later relayouts, and shows it. */
     scrollToAnchor(anchor: Range | Element | number, select?: boolean): Promise<void>;
@@ -100,6 +103,8 @@ declare module 'foliate-js/view.js' {
     open(book: EPUB): Promise<void>;
     close(): void;
     goTo(target: string | number): Promise<SectionTarget | undefined>;
+    /** The section (and anchor) a path, CFI or number leads to; undefined when it leads nowhere. */
+    resolveNavigation(target: string | number): SectionTarget | undefined;
   }
 }
 

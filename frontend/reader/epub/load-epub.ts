@@ -11,6 +11,7 @@ import { state } from '../../shared/state';
 import { extractEpubText, startBookText, TEXT_MESSAGE, type TextRun } from './book-text';
 import { openFoliateBook, titleText } from './foliate-book';
 import { reflowRenderer, settleFixedLayout } from './page-layout';
+import { layOutRenderer } from './reading-layout';
 import { onRelocated, onRendered } from './relocation';
 import { endSession, later, isLive, startSession, type EpubSession, type OpenedBook } from './session';
 import { loadReadiumSheets } from './readium-sheets';
@@ -67,14 +68,10 @@ function createView(session: EpubSession): View {
   return view;
 }
 
-/** Reflowable books: scrolled flow, one section at a time, never two columns. Fixed pages fit the area as they are. */
+/** Reflowable books: the chosen layout, one section at a time, never two columns. Fixed pages fit the area as they are. */
 function configureRenderer(view: View): void {
   const renderer = reflowRenderer(view);
-  if (!renderer) return;
-  renderer.setAttribute('flow', 'scrolled');
-  renderer.setAttribute('max-column-count', '1');
-  renderer.setAttribute('gap', '0%');
-  renderer.setAttribute('margin', '0px');
+  if (renderer) layOutRenderer(renderer);
 }
 
 function watchSize(session: EpubSession): void {
@@ -120,9 +117,10 @@ function loadEngine(): Promise<unknown> {
 /**
  * Opens an EPUB: shows its first section, then builds the contents,
  * extracts the text and runs the completion steps. The host opens the
- * book while the renderer's modules load, the reader switches to the book
- * while the renderer reads the package, and the text is extracted in the
- * host while the first section is shown.
+ * book while the renderer's modules load, and the reader switches to the
+ * book while the renderer reads the package. Nothing else competes with
+ * the first section for the two of them: the whole text is extracted in
+ * the host once that section is on screen, while the contents are built.
  */
 export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void> {
   let session: EpubSession | null = null;
@@ -141,7 +139,6 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     mark('opened');
     session = startSession(opened, isCurrent);
     if (!isCurrent()) return endSession(session);
-    text = startBookText(session);
     showReaderMode('epub');
     byId('epub-container').replaceChildren();
     const [book] = await Promise.all([engine.then(() => openFoliateBook(opened)), nextFrames(2)]);
@@ -171,6 +168,7 @@ export async function loadEPUB({ bytes, isCurrent }: LoadRequest): Promise<void>
     await withTimeout(view.renderer.goTo({ index: start }), DISPLAY_LIMIT_MS, 'rendition.display');
     mark('display');
     if (!isLive(session)) return;
+    text = startBookText(session);
     forceEpubSingleColumn(view);
     const live = session;
     for (const delay of SINGLE_COLUMN_AGAIN_MS) later(live, delay, () => forceEpubSingleColumn(view));

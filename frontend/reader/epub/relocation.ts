@@ -75,6 +75,7 @@ export function onRelocated(session: EpubSession, detail: RelocateDetail): void 
     const asked = sectionAskedFor(session);
     if (asked !== null && asked !== index) return;
     Object.assign(state, positionAfterRelocation(spine, startPath, shownPageOf(session), state.totalPages));
+    state.pageLocation = detail.cfi ?? null;
     if (state.totalPages >= 1) showPagePosition();
     else byId<HTMLInputElement>('page-input').value = String(state.currentPage);
     updateProgress();

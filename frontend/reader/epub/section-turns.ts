@@ -13,13 +13,15 @@ interface Turns {
   session: EpubSession;
   /** 0-based section asked for and not yet shown. */
   wanted: number | null;
+  /** A place inside it to show (a CFI), else its start. */
+  place: string | null;
   running: Promise<void> | null;
 }
 
 let turns: Turns | null = null;
 
 function turnsOf(session: EpubSession): Turns {
-  if (turns?.session !== session) turns = { session, wanted: null, running: null };
+  if (turns?.session !== session) turns = { session, wanted: null, place: null, running: null };
   return turns;
 }
 
@@ -39,12 +41,13 @@ export function adjacentSection(session: EpubSession, step: 1 | -1): number | nu
   return null;
 }
 
-/** Shows section `index`; resolves once it (or a newer request) is displayed. */
-export function turnToSection(session: EpubSession, index: number): Promise<void> {
+/** Shows section `index` (at `place` inside it, a CFI); resolves once it (or a newer request) is displayed. */
+export function turnToSection(session: EpubSession, index: number, place: string | null = null): Promise<void> {
   const count = session.book?.sections.length ?? 0;
   if (count === 0 || !session.view) return Promise.resolve();
   const own = turnsOf(session);
   own.wanted = Math.min(Math.max(index, 0), count - 1);
+  own.place = own.wanted === index ? place : null;
   state.currentPage = own.wanted + 1;
   showPagePosition();
   own.running ??= displayWanted(own).finally(() => {
@@ -56,8 +59,11 @@ export function turnToSection(session: EpubSession, index: number): Promise<void
 async function displayWanted(own: Turns): Promise<void> {
   while (own.wanted !== null && isLive(own.session)) {
     const index = own.wanted;
+    const place = own.place;
+    own.place = null;
     try {
-      await own.session.view?.renderer.goTo({ index });
+      if (place) await own.session.view?.goTo(place);
+      else await own.session.view?.renderer.goTo({ index });
     } finally {
       if (own.wanted === index) own.wanted = null;
     }

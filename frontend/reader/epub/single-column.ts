@@ -48,7 +48,8 @@ export function forceEpubSingleColumn(view: View | null): void {
   for (const target of targets) setImportant(target, SINGLE_COLUMN);
 
   const width = container.clientWidth;
-  if (!width || !view) return;
+  // Pages: the renderer lays out its one column a screen and sizes the frame across them.
+  if (!width || !view || !(view.renderer as { scrolled?: boolean }).scrolled) return;
   for (const { doc } of view.renderer.getContents()) {
     const frame = doc?.defaultView?.frameElement;
     // A vertical document grows across the page: the renderer sizes its frame to it.

@@ -44,17 +44,20 @@ export function getEpubThemeColors(): EpubThemeColors {
 const finite = (value: number, fallback: number) => (Number.isFinite(value) && value > 0 ? value : fallback);
 
 /** The rules forced into every content document; all important, so they win over the book's own sheets. */
-export function buildEpubCSS(colors: EpubThemeColors): string {
+export function buildEpubCSS(colors: EpubThemeColors, paged = false): string {
   const { ink, ink2, paper } = colors;
   const fontSize = finite(state.fontSize, 17);
   const lineHeight = finite(state.lineHeight, 1.7);
   const maxWidth = finite(state.maxWidth, 680);
   const blocks = 'div, article, section, main, aside, header, footer, nav, p, li, td, th, blockquote, pre, code, span';
+  // In pages the renderer lays the document out in columns of one screen each.
+  const oneColumn = paged
+    ? ''
+    : 'column-count: 1 !important; column-gap: 0 !important; column-width: auto !important; overflow-x: hidden !important;';
   return `
 html, body {
   color: ${ink} !important; background: ${paper} !important;
-  column-count: 1 !important; column-gap: 0 !important; column-width: auto !important;
-  overflow-x: hidden !important;
+  ${oneColumn}
 }
 body {
   font-family: ${readingFontStack(state.fontFamily)} !important;
@@ -116,7 +119,7 @@ export function applyEpubStyles(view: View): void {
   // A fixed page is drawn as its maker laid it out: the theme colours the area around it only.
   const renderer = reflowRenderer(view);
   if (!renderer) return;
-  const css = buildEpubCSS(colors);
+  const css = buildEpubCSS(colors, !renderer.scrolled);
   const maxWidth = finite(state.maxWidth, 680);
   const inlineSize = `${maxWidth}px`;
   if (renderer.getAttribute('max-inline-size') !== inlineSize) renderer.setAttribute('max-inline-size', inlineSize);

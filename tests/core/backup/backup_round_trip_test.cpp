@@ -188,6 +188,7 @@ TEST(BackupMerge, AnOlderBackupSetsPositionAndStatusBackAndKeepsWhatItDoesNotCar
   // Read on since the backup, the file stored, a new custom cover chosen.
   Json record = library.records.get("book-b");
   record["lastPage"] = 90;
+  record["lastLocation"] = "epubcfi(/6/180!/4/2/1:0)";
   record["readStatus"] = "read";
   record["customCover"] = cover('Z');
   record["gutId"] = 2701;
@@ -198,6 +199,7 @@ TEST(BackupMerge, AnOlderBackupSetsPositionAndStatusBackAndKeepsWhatItDoesNotCar
   apply_backup(library.stores(), older);
   const Json after = library.records.get("book-b");
   EXPECT_EQ(after["lastPage"], 1);
+  EXPECT_TRUE(after["lastLocation"].is_null()) << "the place inside page 90 is not a place inside page 1";
   EXPECT_TRUE(after["readStatus"].is_null());
   EXPECT_EQ(after["customCover"], cover('Z'));
   EXPECT_EQ(after["gutId"], 2701);

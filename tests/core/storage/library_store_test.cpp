@@ -59,7 +59,7 @@ TEST_F(LibraryStoreTest, FullRecordRoundTripsThroughItsSnakeCaseColumns) {
       {"folder", "Novels"},        {"subjects", {"sea", "whales"}}, {"contentHash", "bbb59da3af939f7a"},
       {"needsReopen", true},       {"_shellFs", true},         {"_fromPel", true},
       {"_pelSource", "Ann"},       {"gutId", 2701},            {"readStatus", "reading"},
-      {"customCover", "data:image/jpeg;base64,BBBB"},
+      {"customCover", "data:image/jpeg;base64,BBBB"}, {"lastLocation", "epubcfi(/6/4!/4/2/1:0)"},
   };
   store_.put(record);
 
@@ -90,6 +90,7 @@ TEST_F(LibraryStoreTest, FullRecordRoundTripsThroughItsSnakeCaseColumns) {
       {"gutId", "gut_id", 2701},
       {"readStatus", "read_status", "reading"},
       {"customCover", "custom_cover", "data:image/jpeg;base64,BBBB"},
+      {"lastLocation", "last_location", "epubcfi(/6/4!/4/2/1:0)"},
   };
   const Json read = store_.get("my_book_pdf_12345");
   for (const auto& entry : mapping) {
@@ -124,6 +125,7 @@ TEST_F(LibraryStoreTest, MissingAndEmptyFieldsTakeTheirDefaults) {
       {"gutId", 0, "gut_id", nullptr, nullptr},
       {"readStatus", "", "read_status", nullptr, nullptr},
       {"customCover", nullptr, "custom_cover", nullptr, nullptr},
+      {"lastLocation", "", "last_location", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     Json record = minimal("b");

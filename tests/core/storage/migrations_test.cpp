@@ -87,12 +87,12 @@ TEST_F(MigrationsTest, FreshDatabaseGetsWholeSchemaAndWal) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
   EXPECT_THAT(column_names(db, "library"),
               ElementsAre("id", "name", "title", "author", "file_type", "size", "added_at", "last_opened",
                           "last_page", "total_pages", "word_count", "cover", "folder", "subjects", "content_hash",
                           "needs_reopen", "shell_fs", "from_pel", "pel_source", "gut_id", "read_status",
-                          "custom_cover"));
+                          "custom_cover", "last_location"));
   for (const char* table : {"highlights", "bookmarks", "sessions", "full_texts", "full_texts_fts"}) {
     EXPECT_FALSE(column_names(db, table).empty()) << table;
   }
@@ -116,7 +116,7 @@ TEST_F(MigrationsTest, ReopeningAppliesNothingAgain) {
     LibraryDatabase second(db_file());
     open_now(second);
   }
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
   EXPECT_EQ(applied_times(db), times_before);
 }
 
@@ -131,13 +131,14 @@ TEST_F(MigrationsTest, DatabaseAtVersionOneIsBroughtUpToDateKeepingItsRows) {
   open_now(database);
 
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
-  auto row = db.prepare("SELECT name, last_page, read_status, custom_cover FROM library WHERE id = 'kept'");
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
+  auto row = db.prepare("SELECT name, last_page, read_status, custom_cover, last_location FROM library WHERE id = 'kept'");
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.column_text(0), "Kept.pdf");
   EXPECT_EQ(row.column_int(1), 7);
   EXPECT_EQ(row.column_type(2), SQLITE_NULL);
   EXPECT_EQ(row.column_type(3), SQLITE_NULL);
+  EXPECT_EQ(row.column_type(4), SQLITE_NULL);
   EXPECT_TRUE(db.prepare("SELECT 1 FROM library_pictures WHERE id = 'kept'").step()) << "existing rows get stand-ins";
 }
 
@@ -219,7 +220,7 @@ TEST_F(MigrationsTest, FailedOpenIsTriedAgainOnNextUse) {
   std::filesystem::remove(config);
   EXPECT_NO_THROW(open_now(database));
   auto db = inspect();
-  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+  EXPECT_THAT(applied_versions(db), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
 }
 
 }  // namespace
