@@ -93,7 +93,8 @@ describe('a book shared as a .pel bundle', () => {
       // Sharing the reading: the view shows the text, X's compose page gets exactly that text.
       await browser.keys(['Control', 'k']);
       await (await browser.$('#palette-input')).waitForDisplayed();
-      await browser.keys([...'full share']);
+      // One key at a time: a letter pressed twice in one sequence can arrive once.
+      for (const key of 'share options') await browser.keys(key);
       await browser.keys('Enter');
       const preview = await browser.$('#share-preview');
       await preview.waitForDisplayed();
