@@ -1,10 +1,10 @@
-import { statSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bookId } from '../../frontend/platform/book-keys';
 import { makePdf } from './fixture-files';
-import { PelioDriver, inPage } from './harness';
+import { PelioDriver, inPage, toastText } from './harness';
 
 const driver = new PelioDriver();
 beforeAll(() => driver.start());
@@ -177,5 +177,55 @@ describe('command palette', () => {
       expect(await browser.$('#palette-backdrop').isDisplayed()).toBe(false);
     });
   });
+});
 
+describe('open-book tabs', () => {
+  /** The open tabs as the settings file keeps them: what a restart reads. */
+  const storedTabIds = (): string[] => {
+    const file = join(driver.home, 'data', 'pelio-settings.json');
+    if (!existsSync(file)) return [];
+    const stored = (JSON.parse(readFileSync(file, 'utf8')) as Record<string, unknown>).pelio_open_tabs;
+    const list = typeof stored === 'string' ? (JSON.parse(stored) as unknown) : stored;
+    return Array.isArray(list) ? (list as { id: string }[]).map((tab) => tab.id) : [];
+  };
+
+  it('two saved books come back as tabs after a restart, and each tab reopens its book at its page', async () => {
+    const books = [
+      { path: join(driver.files, 'atlas-of-rivers.pdf'), pages: 12, readTo: 7 },
+      { path: join(driver.files, 'book-of-hours.pdf'), pages: 9, readTo: 4 },
+    ];
+    const ids: string[] = [];
+    for (const book of books) {
+      writeFileSync(book.path, numberedPdf('Tabbed', book.pages));
+      await driver.session([book.path], async (browser) => {
+        await pageShown(browser, 1, book.pages);
+        await paletteCommand(browser, 'save to library');
+        expect(await toastText(browser, 'Saved to library ✓')).toBe('Saved to library ✓');
+        const id = (await inPage(browser, (p) => p.state._libId))!;
+        ids.push(id);
+        // Where the reader left off, as the library keeps it.
+        await inPage(browser, async (p, at) => {
+          const record = (await p.libGet(at.id))!;
+          await p.libPut({ ...record, lastPage: at.page });
+        }, { id, page: book.readTo });
+        // The session ends without the window's own close, so the tab list must have reached the file.
+        await browser.waitUntil(async () => storedTabIds().includes(id), { timeout: 10_000, timeoutMsg: 'the tab never reached the settings file' });
+      });
+    }
+
+    await driver.session([], async (browser) => {
+      const tab = (id: string) => `#tab-strip .book-tab[data-tab-id="${id}"]`;
+      await browser.waitUntil(async () => (await browser.$(tab(ids[0]!)).isExisting()) && (await browser.$(tab(ids[1]!)).isExisting()), {
+        timeout: 10_000,
+        timeoutMsg: 'the tabs did not come back',
+      });
+      expect(await browser.$(tab(ids[0]!)).getAttribute('title')).toBe('Atlas Of Rivers');
+      expect(await browser.$(tab(ids[1]!)).getAttribute('title')).toBe('Book Of Hours');
+      await clickOn(browser, tab(ids[0]!));
+      await pageShown(browser, 7, 12);
+      await clickOn(browser, tab(ids[1]!));
+      await pageShown(browser, 4, 9);
+      expect(await browser.$(tab(ids[1]!)).getAttribute('aria-selected')).toBe('true');
+    });
+  });
 });
