@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'webdriverio';
@@ -226,6 +227,11 @@ describe('open-book tabs', () => {
       await clickOn(browser, tab(ids[1]!));
       await pageShown(browser, 4, 9);
       expect(await browser.$(tab(ids[1]!)).getAttribute('aria-selected')).toBe('true');
+      // The keys as the X server sends them: Ctrl+Shift+Tab arrives as ISO_Left_Tab, which the page never sees itself.
+      execFileSync('xdotool', ['key', 'ctrl+shift+Tab']);
+      await pageShown(browser, 7, 12);
+      execFileSync('xdotool', ['key', 'ctrl+Tab']);
+      await pageShown(browser, 4, 9);
     });
   });
 });

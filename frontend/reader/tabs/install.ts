@@ -2,6 +2,7 @@ import './tabs.css';
 import { registerHooks } from '../../shared/hooks';
 import { registerActions } from '../../shell/actions';
 import { registerStartupStep } from '../../shell/startup';
+import { watchPreviousTabKey } from './previous-tab-key';
 import { closeActiveTab, cycleTab, loadTabsFromStorage, readTabsAtStart, registerOpenTab, rekeyOpenTab } from './tabs';
 
 /** Books kept open as tabs, across switches and restarts. */
@@ -14,4 +15,5 @@ export function install(): void {
     closeActiveTab: () => closeActiveTab(),
   });
   registerStartupStep('openBookTabs', loadTabsFromStorage);
+  watchPreviousTabKey();
 }
