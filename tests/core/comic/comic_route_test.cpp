@@ -1,9 +1,12 @@
 // Comic commands and the page route, called the way the page calls them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <webp/encode.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "comic/comic_commands.hpp"
 #include "comic_fixtures.hpp"
@@ -15,6 +18,13 @@ namespace pelio::comic {
 namespace {
 
 using shell::Json;
+
+// A folder of this test's own, so that runs side by side never share one.
+std::filesystem::path make_temp_home() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pelio-comic-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
 
 class ComicCommands : public ::testing::Test {
  protected:
@@ -40,7 +50,7 @@ class ComicCommands : public ::testing::Test {
     }
   }
 
-  std::filesystem::path home_ = std::filesystem::temp_directory_path() / "pelio-comic-test";
+  std::filesystem::path home_ = make_temp_home();
   shell::CoreContext context_;
   shell::CommandRegistry registry_;
 };
