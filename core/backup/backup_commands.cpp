@@ -1,12 +1,12 @@
 #include "backup/backup_commands.hpp"
 
 #include <memory>
-#include <system_error>
 
 #include "backup/backup_merge.hpp"
 #include "backup/backup_writer.hpp"
 #include "backup/pending_import.hpp"
 #include "backup/safety_copy.hpp"
+#include "shell/command_failure.hpp"
 #include "shell/downloads.hpp"
 
 namespace pelio::backup {
@@ -31,20 +31,6 @@ class ProgressEvents {
   std::string phase_;
   int last_ = -1;
 };
-
-// Runs a step, turning every failure into a command failure with its text.
-template <class Work>
-Json backup_call(Work&& work) {
-  try {
-    return work();
-  } catch (const CommandError&) {
-    throw;
-  } catch (const std::system_error& error) {
-    throw CommandError(error.code().message());
-  } catch (const std::exception& error) {
-    throw CommandError(error.what());
-  }
-}
 
 Json settings_entries(shell::CoreContext& context) { return context.stores.open(std::string(kSettingsFile))->entries(); }
 
@@ -116,16 +102,16 @@ Json pending_import(shell::CoreContext& context, storage::LibraryDatabase& datab
 void register_backup_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
   const auto database = std::make_shared<storage::LibraryDatabase>(context.paths.config_dir / "pelio.db");
   registry.add("backup_export", [database, &context](const Json&) {
-    return backup_call([&] { return export_backup(context, *database); });
+    return shell::as_command([&] { return export_backup(context, *database); });
   });
   registry.add("backup_import", [database, &context](const Json& args) {
-    return backup_call([&] { return import_backup(context, *database, args); });
+    return shell::as_command([&] { return import_backup(context, *database, args); });
   });
   registry.add("backup_import_settle", [database, &context](const Json& args) {
-    return backup_call([&] { return settle_import(context, *database, args); });
+    return shell::as_command([&] { return settle_import(context, *database, args); });
   });
   registry.add("backup_pending_import", [database, &context](const Json&) {
-    return backup_call([&] { return pending_import(context, *database); });
+    return shell::as_command([&] { return pending_import(context, *database); });
   });
 }
 

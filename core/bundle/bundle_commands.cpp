@@ -3,11 +3,11 @@
 #include <chrono>
 #include <ctime>
 #include <span>
-#include <system_error>
 
 #include "bundle/book_names.hpp"
 #include "bundle/bundle_reader.hpp"
 #include "bundle/bundle_writer.hpp"
+#include "shell/command_failure.hpp"
 #include "shell/downloads.hpp"
 
 namespace pelio::bundle {
@@ -102,24 +102,15 @@ Json open_bundle(shell::CoreContext& context, const Json& args) {
           {"skipped", opened.skipped}};
 }
 
-template <class Work>
-Json bundle_call(Work&& work) {
-  try {
-    return work();
-  } catch (const CommandError&) {
-    throw;
-  } catch (const std::system_error& error) {
-    throw CommandError(error.code().message());
-  } catch (const std::exception& error) {
-    throw CommandError(error.what());
-  }
-}
-
 }  // namespace
 
 void register_bundle_commands(shell::CommandRegistry& registry, shell::CoreContext& context) {
-  registry.add("bundle_export", [&context](const Json& args) { return bundle_call([&] { return export_bundle(context, args); }); });
-  registry.add("bundle_open", [&context](const Json& args) { return bundle_call([&] { return open_bundle(context, args); }); });
+  registry.add("bundle_export", [&context](const Json& args) {
+    return shell::as_command([&] { return export_bundle(context, args); });
+  });
+  registry.add("bundle_open", [&context](const Json& args) {
+    return shell::as_command([&] { return open_bundle(context, args); });
+  });
 }
 
 }  // namespace pelio::bundle
