@@ -1,7 +1,7 @@
 import type { AnalysisResult } from '../analysis/analysis-result';
-import { invoke } from '../bridge/invoke';
 import { cleanFileName } from '../reader/titles';
 import { state } from '../shared/state';
+import { copyToClipboard } from '../shell/clipboard';
 import { button, element, setShown } from '../shell/dom';
 import { MSG_DOWNLOAD_FAILED, offerDownload } from '../shell/downloads/download';
 import { showDownloadNotice } from '../shell/downloads/download-notice';
@@ -121,15 +121,8 @@ export function closeExport(): void {
 
 const shownText = (): string => view?.querySelector<HTMLTextAreaElement>('#export-text')?.value ?? '';
 
-/** The desktop clipboard is written by the host: the page's own clipboard needs a secure origin. */
 export async function copyExport(): Promise<void> {
-  try {
-    await invoke('clipboard_set_text', { text: shownText() });
-    notify(MSG_COPIED);
-  } catch (error) {
-    console.warn('clipboard write failed:', error);
-    notify(MSG_COPY_FAILED);
-  }
+  notify((await copyToClipboard(shownText())) ? MSG_COPIED : MSG_COPY_FAILED);
 }
 
 export async function downloadExport(): Promise<void> {

@@ -1,6 +1,7 @@
 import { openExternalUrl } from '../bridge/native';
 import { currentBookHighlights } from '../annotations/records';
 import { state } from '../shared/state';
+import { copyToClipboard } from '../shell/clipboard';
 import { notify } from '../shell/notify';
 import { cleanFileName } from '../reader/titles';
 import { APP_SHARE_TEXT, shareTextFor, type ShareFacts, type ShareKind } from './share-text';
@@ -56,12 +57,8 @@ function copyThroughSelection(text: string): boolean {
 }
 
 async function copyText(text: string): Promise<void> {
-  try {
-    await navigator.clipboard.writeText(text);
-    notify('Copied!');
-  } catch {
-    notify(copyThroughSelection(text) ? 'Copied to clipboard!' : MSG_COPY_FAILED);
-  }
+  if (await copyToClipboard(text)) notify('Copied!');
+  else notify(copyThroughSelection(text) ? 'Copied to clipboard!' : MSG_COPY_FAILED);
 }
 
 /** Posts through a compose page in the system browser, or copies. */
