@@ -2,7 +2,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { PelioDriver, inPage, toastText } from './harness';
+import { PelioDriver, clickOn, inPage, toastText } from './harness';
 
 const sender = new PelioDriver();
 const receiver = new PelioDriver();
@@ -57,8 +57,8 @@ describe('a book shared as a .pel bundle', () => {
         p.state.bookmarks = [{ id: 4, bookKey: key, label: 'Start', page: 1, fileType: 'md' }];
         p.persist();
       });
-      await (await browser.$('#menu-btn')).click();
-      await (await browser.$('#menu-export-pel')).click();
+      await clickOn(browser, '#menu-btn');
+      await clickOn(browser, '#menu-export-pel');
       let toast = '';
       await browser.waitUntil(async () => (toast = await browser.execute(() => document.getElementById('toast')?.textContent ?? '')).startsWith('Exported'), {
         timeout: 15_000,
@@ -79,14 +79,14 @@ describe('a book shared as a .pel bundle', () => {
         'Sea Notes',
         0,
       ]);
-      await (await browser.$('#pel-banner-view')).click();
+      await clickOn(browser, '#pel-banner-view');
       await (await browser.$('.note-item.note-sandboxed')).waitForDisplayed();
       if (shots) await browser.saveScreenshot(join(shots, 'bundle-sandbox.png'));
 
-      await (await browser.$('#pel-banner-integrate')).click();
+      await clickOn(browser, '#pel-banner-integrate');
       const question = await browser.$('.confirm-msg');
       expect(await question.getText()).toContain('Integrate 2 highlights and 1 bookmark from "Sea Notes" into your library?');
-      await (await browser.$('.confirm-box .dialog-btn-primary')).click();
+      await clickOn(browser, '.confirm-box .dialog-btn-primary');
       expect(await toastText(browser, 'Integrated 2 highlights and 1 bookmarks ✓')).toBe('Integrated 2 highlights and 1 bookmarks ✓');
       expect(await browser.$('#pel-sandbox-banner').isExisting()).toBe(false);
 
@@ -101,7 +101,7 @@ describe('a book shared as a .pel bundle', () => {
       const text = await preview.getText();
       expect(text).toMatch(/^📖 \d+% through "Sea Notes" \(1k words\) — reading with Pelio Reader$/);
       if (shots) await browser.saveScreenshot(join(shots, 'share-modal.png'));
-      await (await browser.$('#share-to-x')).click();
+      await clickOn(browser, '#share-to-x');
       await browser.waitUntil(() => existsSync(opened), { timeout: 15_000 });
       const url = new URL(readFileSync(opened, 'utf8').trim());
       expect(url.origin + url.pathname).toBe('https://x.com/intent/tweet');

@@ -186,3 +186,25 @@ export async function inPage<T, A = null>(
   if ('error' in answer) throw new Error(answer.error);
   return answer.ok;
 }
+
+/** A left click in the middle of the element, with the mouse. */
+export async function clickOn(browser: Browser, selector: string): Promise<void> {
+  await browser.$(selector).waitForDisplayed({ timeout: 10_000 });
+  const { x, y, width, height } = await browser.execute((wanted: string) => {
+    const rect = document.querySelector(wanted)!.getBoundingClientRect();
+    return { x: rect.left, y: rect.top, width: rect.width, height: rect.height };
+  }, selector);
+  await browser.performActions([
+    {
+      type: 'pointer',
+      id: 'mouse',
+      parameters: { pointerType: 'mouse' },
+      actions: [
+        { type: 'pointerMove', origin: 'viewport', x: Math.round(x + width / 2), y: Math.round(y + height / 2) },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ],
+    },
+  ]);
+  await browser.releaseActions();
+}

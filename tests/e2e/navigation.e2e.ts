@@ -5,7 +5,7 @@ import type { Browser } from 'webdriverio';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { bookId } from '../../frontend/platform/book-keys';
 import { makePdf } from './fixture-files';
-import { PelioDriver, inPage, toastText } from './harness';
+import { PelioDriver, clickOn, inPage, toastText } from './harness';
 
 const driver = new PelioDriver();
 beforeAll(() => driver.start());
@@ -29,28 +29,6 @@ async function pressChord(browser: Browser, ...keys: string[]): Promise<void> {
 
 async function typeKeys(browser: Browser, text: string): Promise<void> {
   for (const key of text) await pressChord(browser, key);
-}
-
-/** A left click in the middle of the element, with the mouse. */
-async function clickOn(browser: Browser, selector: string): Promise<void> {
-  await browser.$(selector).waitForDisplayed({ timeout: 10_000 });
-  const { x, y, width, height } = await browser.execute((wanted: string) => {
-    const rect = document.querySelector(wanted)!.getBoundingClientRect();
-    return { x: rect.left, y: rect.top, width: rect.width, height: rect.height };
-  }, selector);
-  await browser.performActions([
-    {
-      type: 'pointer',
-      id: 'mouse',
-      parameters: { pointerType: 'mouse' },
-      actions: [
-        { type: 'pointerMove', origin: 'viewport', x: Math.round(x + width / 2), y: Math.round(y + height / 2) },
-        { type: 'pointerDown', button: 0 },
-        { type: 'pointerUp', button: 0 },
-      ],
-    },
-  ]);
-  await browser.releaseActions();
 }
 
 /** Runs a palette command the way a reader does: Ctrl+K, the words, Enter. */
